@@ -1,0 +1,11 @@
+#include "resources/resources.h"
+
+QIcon programIcon()
+{
+    return {};
+}
+
+QByteArray builtinPlaceholder(const QString &)
+{
+    return {};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// What loading a picture file gives: an image, or a failure code with a text for the user.
+struct Picture
+{
+    // The file is not an icon file at all.
+    static constexpr int NotAnIconFile = 481;
+    // The file is an icon file, but damaged.
+    static constexpr int DamagedIconFile = 3718;
+
+    QImage image;      // null on failure
+    int errorCode = 0; // 0 on success
+    QString errorText;
+
+    bool isValid() const { return errorCode == 0; }
+};
+
+// Loads the picture a cell shows from an icon file: the image nearest to 32 x 32 device pixels
+// at the given device pixel ratio, scaled down smoothly when only larger ones exist. The image
+// carries that ratio, so it draws at 32 x 32 device-independent pixels at most.
+// Nothing is cached: every call reads the file again.
+Picture loadPicture(const QByteArray &path, qreal devicePixelRatio = 1.0);
+
+// The same for an icon file's content, such as a built-in copy of a file.
+Picture pictureFromData(const QByteArray &data, qreal devicePixelRatio = 1.0);

@@ -1,0 +1,53 @@
+#include "toolkit/qttoolkit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+void QtToolkit::messageBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(style == StopStyle ? QMessageBox::Critical : QMessageBox::Warning, title, text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString QtToolkit::inputBox(const QString &prompt, const QString &title)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString());
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+void QtToolkit::showModal(QDialog &dialog)
+{
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+void QtToolkit::beep()
+{
+    QApplication::beep();
+}
+
+QString QtToolkit::programFolder() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+std::unique_ptr<QPrinter> QtToolkit::defaultPrinter()
+{
+    // A QPrinter without any printer behind it silently becomes a PDF writer with no file name.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return nullptr;
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().constFirst());
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
