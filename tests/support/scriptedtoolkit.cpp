@@ -14,8 +14,8 @@ void fail(const QString &what)
 QDebug operator<<(QDebug debug, const ScriptedToolkit::Message &message)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "Message(" << message.text << ", " << message.style << ", "
-                    << message.title << ')';
+    debug.nospace() << "Message(" << message.text << ", " << message.style << ", " << message.title
+                    << ')';
     return debug;
 }
 
@@ -90,8 +90,9 @@ void ScriptedToolkit::verifyDone()
     if (!m_expected.empty()) {
         QStringList left;
         for (const Expectation &e : m_expected)
-            left.append(e.kind == QLatin1String("messageBox") ? e.kind + QLatin1Char(' ') + e.message.text
-                                                              : e.kind);
+            left.append(e.kind == QLatin1String("messageBox")
+                            ? e.kind + QLatin1Char(' ') + e.message.text
+                            : e.kind);
         m_expected.clear();
         fail(QStringLiteral("expected but never called: %1").arg(left.join(QStringLiteral(", "))));
     }

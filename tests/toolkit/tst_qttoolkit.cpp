@@ -1,0 +1,112 @@
+#include "toolkit/qttoolkit.h"
+
+#include "tests/support/modalwatcher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+// The Qt side of the seam, with its real dialogs dismissed as a user would.
+class TestQtToolkit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messageBoxShowsPlainTextWithItsIcon_data();
+    void messageBoxShowsPlainTextWithItsIcon();
+    void inputBoxReturnsTheTypedText_data();
+    void inputBoxReturnsTheTypedText();
+    void showModalReturnsWhenTheDialogHides();
+    void programFolderIsTheExecutablesFolder();
+};
+
+void TestQtToolkit::messageBoxShowsPlainTextWithItsIcon_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("stop") << Toolkit::StopStyle << int(QMessageBox::Critical);
+    QTest::newRow("exclamation") << Toolkit::ExclamationStyle << int(QMessageBox::Warning);
+}
+
+void TestQtToolkit::messageBoxShowsPlainTextWithItsIcon()
+{
+    QFETCH(int, style);
+    QFETCH(int, icon);
+    QString seenText, seenTitle;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    int seenIcon = -1;
+    qsizetype buttons = 0;
+    whenModalShown([&](QWidget &modal) {
+        auto &box = dynamic_cast<QMessageBox &>(modal);
+        seenText = box.text();
+        seenTitle = box.windowTitle();
+        seenFormat = box.textFormat();
+        seenIcon = box.icon();
+        buttons = box.buttons().size();
+        box.button(QMessageBox::Ok)->click();
+    });
+    QtToolkit().messageBox(QStringLiteral("Invalid icon file - <b>x</b>.ico"), style,
+                           QStringLiteral("Error 481"));
+    QCOMPARE(seenText, QStringLiteral("Invalid icon file - <b>x</b>.ico"));
+    QCOMPARE(seenTitle, QStringLiteral("Error 481"));
+    QCOMPARE(seenFormat, Qt::PlainText);
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(buttons, 1);
+}
+
+void TestQtToolkit::inputBoxReturnsTheTypedText_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("OK") << true << QStringLiteral("12");
+    QTest::newRow("Cancel") << false << QString();
+}
+
+void TestQtToolkit::inputBoxReturnsTheTypedText()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, expected);
+    QString prompt, title, initialText;
+    whenModalShown([&](QWidget &modal) {
+        auto &dialog = dynamic_cast<QInputDialog &>(modal);
+        prompt = dialog.labelText();
+        title = dialog.windowTitle();
+        auto *field = dialog.findChild<QLineEdit *>();
+        initialText = field->text();
+        QTest::keyClicks(field, QStringLiteral("12"));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    const QString answer =
+        QtToolkit().inputBox(QStringLiteral("Which page?"), QStringLiteral("Page Number"));
+    QCOMPARE(answer, expected);
+    QCOMPARE(prompt, QStringLiteral("Which page?"));
+    QCOMPARE(title, QStringLiteral("Page Number"));
+    QCOMPARE(initialText, QString());
+}
+
+void TestQtToolkit::showModalReturnsWhenTheDialogHides()
+{
+    QDialog dialog;
+    bool wasModal = false;
+    whenModalShown([&](QWidget &modal) {
+        wasModal = &modal == &dialog;
+        modal.hide();
+    });
+    QtToolkit().showModal(dialog);
+    QVERIFY(wasModal);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestQtToolkit::programFolderIsTheExecutablesFolder()
+{
+    QCOMPARE(QtToolkit().programFolder(), QCoreApplication::applicationDirPath());
+}
+
+QTEST_MAIN(TestQtToolkit)
+#include "tst_qttoolkit.moc"
