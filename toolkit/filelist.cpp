@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,51 +20,43 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Compares the runs of digits starting at a[i] and b[j] by value and moves past them.
-int compareNumbers(const QByteArray &a, qsizetype &i, const QByteArray &b, qsizetype &j)
+// A key whose plain byte order is the natural, case-insensitive order of the names: letters are
+// folded to lower case and each run of digits becomes a marker that sorts like a digit, the
+// run's length without leading zeros, then its digits. A name has at most 255 bytes, so one byte
+// holds any run's length. Sorting by keys costs little more than sorting the bare names.
+std::string sortKey(const QByteArray &name)
 {
-    while (i < a.size() && a[i] == '0')
-        ++i;
-    while (j < b.size() && b[j] == '0')
-        ++j;
-    const qsizetype startA = i;
-    const qsizetype startB = j;
-    while (i < a.size() && isDigit(a[i]))
-        ++i;
-    while (j < b.size() && isDigit(b[j]))
-        ++j;
-    const qsizetype lengthA = i - startA;
-    const qsizetype lengthB = j - startB;
-    if (lengthA != lengthB)
-        return lengthA < lengthB ? -1 : 1;
-    for (qsizetype k = 0; k < lengthA; ++k) {
-        if (a[startA + k] != b[startB + k])
-            return a[startA + k] < b[startB + k] ? -1 : 1;
-    }
-    return 0;
-}
-
-int naturalCompare(const QByteArray &a, const QByteArray &b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            if (const int order = compareNumbers(a, i, b, j))
-                return order;
+    std::string key;
+    key.reserve(size_t(name.size()) + 8);
+    for (qsizetype i = 0; i < name.size();) {
+        if (!isDigit(name[i])) {
+            key.push_back(foldCase(name[i++]));
             continue;
         }
-        const auto ca = static_cast<unsigned char>(foldCase(a[i]));
-        const auto cb = static_cast<unsigned char>(foldCase(b[j]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
+        while (i < name.size() && name[i] == '0')
+            ++i;
+        const qsizetype start = i;
+        while (i < name.size() && isDigit(name[i]))
+            ++i;
+        key.push_back('0');
+        key.push_back(char(std::min<qsizetype>(i - start, 255)));
+        key.append(name.constData() + start, size_t(i - start));
     }
-    if (i < a.size() || j < b.size())
-        return i < a.size() ? 1 : -1;
-    return 0;
+    return key;
 }
+
+struct SortEntry
+{
+    std::string key; // short keys need no allocation
+    QByteArray name;
+
+    // Names that differ only in case or leading zeros still get a fixed order.
+    bool operator<(const SortEntry &other) const
+    {
+        const int order = key.compare(other.key);
+        return order != 0 ? order < 0 : name < other.name;
+    }
+};
 
 bool isRegularFile(int folderFd, const dirent &entry)
 {
@@ -91,9 +84,7 @@ bool FileList::matchesPattern(const QByteArray &name)
 
 bool FileList::naturalLess(const QByteArray &a, const QByteArray &b)
 {
-    // Names that differ only in case or leading zeros still get a fixed order.
-    const int order = naturalCompare(a, b);
-    return order != 0 ? order < 0 : a < b;
+    return SortEntry{sortKey(a), a} < SortEntry{sortKey(b), b};
 }
 
 QString FileList::name(qsizetype index) const
@@ -110,12 +101,16 @@ FileList FileList::read(const QByteArray &folder)
     if (!dir)
         return list;
     const int folderFd = dirfd(dir);
+    std::vector<SortEntry> entries;
     while (const dirent *entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
+        QByteArray name(entry->d_name);
         if (matchesPattern(name) && isRegularFile(folderFd, *entry))
-            list.m_names.push_back(name);
+            entries.push_back({sortKey(name), std::move(name)});
     }
     closedir(dir);
-    std::sort(list.m_names.begin(), list.m_names.end(), &FileList::naturalLess);
+    std::sort(entries.begin(), entries.end());
+    list.m_names.reserve(entries.size());
+    for (SortEntry &entry : entries)
+        list.m_names.push_back(std::move(entry.name));
     return list;
 }
