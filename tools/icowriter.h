@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRgb>
 
 // A small encoder for Windows icon (and cursor) files, for building the program's resources,
@@ -23,9 +24,14 @@ struct Entry
     QList<QRgb> palette;
     bool bitfields = false; // 16 and 32 bits: BI_BITFIELDS with the standard masks
     int headerSize = 40;    // 40, 108 or 124
+    QPoint hotSpot;         // cursors: written where icons keep planes and bit count
 };
 
-enum class Type : quint16 { Icon = 1, Cursor = 2 };
+enum class Type : quint16
+{
+    Icon = 1,
+    Cursor = 2
+};
 
 QByteArray write(const QList<Entry> &entries, Type type = Type::Icon);
 
