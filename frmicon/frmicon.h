@@ -1,21 +1,57 @@
 #pragma once
 
+#include "frmicon/pagecommands.h"
+#include "toolkit/browserstate.h"
+
 #include <QMainWindow>
 
+#include <memory>
+
+class FRMDir;
+class IconGrid;
 class Toolkit;
+struct MainMenu;
 
 // The main window: a fixed grid of 56 icon cells with their file names, two status lines and
-// the menu bar through which every command is reached.
+// the menu bar through which every command is reached. The grid is the central widget, which
+// is the window's client area (the menu bar is not part of it).
 class FrmIcon : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit FrmIcon(Toolkit &toolkit, QWidget *parent = nullptr);
+    ~FrmIcon() override;
 
     // The start-up sequence: maximised, shown, then Load Icons.
     void formLoad();
 
+    // Lets the user choose a folder and shows its first page. `index` is the menu item's, as
+    // every menu handler is given it; nothing depends on it.
+    void LoadIcons(int index);
+    // Shows page `page` of the loaded folder, reading its files from disk. Failures are shown
+    // to the user; it always returns normally.
+    void DisplayPage(int page);
+
+    const BrowserState &state() const { return m_state; }
+
+protected:
+    // The chooser stays loaded while hidden, so closing this window must end the program.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void connectMenu();
+    // The print menu, the two page commands on the bar and the Goto menu.
+    void enablePageCommands(bool enabled);
+    // Fills cell `cell` with list entry `file`; false when the page must stop there.
+    bool showFile(int cell, int file);
+    void exit();
+    void about();
+
     Toolkit &m_toolkit;
+    BrowserState m_state;
+    IconGrid *m_grid;
+    std::unique_ptr<MainMenu> m_menu;
+    PageCommands m_pageCommands;
+    FRMDir *m_frmDir = nullptr; // created by the first Load Icons, hidden between uses
 };

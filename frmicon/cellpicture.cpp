@@ -1,0 +1,46 @@
+#include "frmicon/cellpicture.h"
+
+#include "resources/resources.h"
+#include "toolkit/paths.h"
+#include "toolkit/pictureloader.h"
+#include "toolkit/toolkit.h"
+
+#include <QFile>
+
+namespace {
+QImage placeholder(const Toolkit &toolkit, const QString &fileName, qreal devicePixelRatio)
+{
+    const Picture beside = loadPicture(
+        joinPath(QFile::encodeName(toolkit.programFolder()), QFile::encodeName(fileName)),
+        devicePixelRatio);
+    if (beside.isValid())
+        return beside.image;
+    return pictureFromData(builtinPlaceholder(fileName), devicePixelRatio).image;
+}
+
+QString errorTitle(int code)
+{
+    return QStringLiteral("Error ") + QString::number(code);
+}
+} // namespace
+
+std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, const QString &name,
+                                      qreal devicePixelRatio)
+{
+    const Picture picture = loadPicture(path, devicePixelRatio);
+    switch (picture.errorCode) {
+    case 0:
+        return picture.image;
+    case Picture::NotAnIconFile:
+        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + name, Toolkit::StopStyle,
+                           errorTitle(picture.errorCode));
+        return placeholder(toolkit, QStringLiteral("noticon.ico"), devicePixelRatio);
+    case Picture::DamagedIconFile:
+        toolkit.messageBox(QStringLiteral("Icon file error - ") + name, Toolkit::StopStyle,
+                           errorTitle(picture.errorCode));
+        return placeholder(toolkit, QStringLiteral("badicon.ico"), devicePixelRatio);
+    default:
+        toolkit.messageBox(picture.errorText, Toolkit::StopStyle, errorTitle(picture.errorCode));
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,79 @@
+#include "frmicon/icongrid.h"
+
+#include "frmicon/iconcell.h"
+#include "toolkit/designfont.h"
+#include "toolkit/filelistbox.h"
+#include "toolkit/twips.h"
+
+#include <QLabel>
+
+namespace {
+QRect cellRect(int index)
+{
+    const int row = index / IconGrid::Columns;
+    const int column = index % IconGrid::Columns;
+    return twipsRect(1440 + 1440 * column, 720 + 960 * row, 495, 495);
+}
+
+QRect nameRect(int index)
+{
+    const int row = index / IconGrid::Columns;
+    const int column = index % IconGrid::Columns;
+    return twipsRect(960 + 1440 * column, 1320 + 960 * row, 1335, 255);
+}
+
+// File and folder names are shown as they are, never read as markup.
+QLabel *plainLabel(QWidget *parent, const QString &objectName, const QRect &geometry,
+                   Qt::Alignment alignment)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setGeometry(geometry);
+    return label;
+}
+} // namespace
+
+IconGrid::IconGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    const QFont nameFont = designFont(QStringLiteral("MS Serif"), 8.25, false);
+    for (int i = 0; i < IconsPerPage; ++i) {
+        auto *cell = new IconCell(this);
+        cell->setObjectName(QStringLiteral("Picture1"));
+        cell->setProperty("index", i);
+        cell->setGeometry(cellRect(i));
+        cell->hide();
+        m_cells[i] = cell;
+
+        QLabel *name = plainLabel(this, QStringLiteral("Label1"), nameRect(i), Qt::AlignHCenter);
+        name->setProperty("index", i);
+        name->setFont(nameFont);
+        name->setText(QStringLiteral("mmmmmmmm.mmm"));
+        name->hide();
+        m_names[i] = name;
+    }
+    m_folderLine =
+        plainLabel(this, QStringLiteral("Label2"), twipsRect(1320, 120, 5655, 375), Qt::AlignLeft);
+    m_pageLine =
+        plainLabel(this, QStringLiteral("Label3"), twipsRect(7080, 120, 3615, 375), Qt::AlignRight);
+
+    m_fileList = new FileListBox(this);
+    m_fileList->setObjectName(QStringLiteral("fledir"));
+    m_fileList->setGeometry(twipsRect(120, 840, 855, 420));
+}
+
+void IconGrid::setName(int index, const QString &name)
+{
+    m_names.at(index)->setText(name);
+    m_cells.at(index)->setAccessibleName(name);
+}
+
+void IconGrid::clearCells()
+{
+    for (int i = 0; i < IconsPerPage; ++i) {
+        m_cells[i]->setPicture(QImage());
+        setName(i, QString());
+    }
+}
