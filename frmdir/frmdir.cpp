@@ -1,12 +1,111 @@
 #include "frmdir/frmdir.h"
 
-FRMDir::FRMDir(FileListBox &, QWidget *parent)
-    : QDialog(parent)
+#include "frmdir/dirlistbox.h"
+#include "frmdir/drivelistbox.h"
+#include "toolkit/designfont.h"
+#include "toolkit/filelistbox.h"
+#include "toolkit/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const auto FixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Neither button is the dialog's default, so Enter in the directory list opens a folder.
+QPushButton *plainButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+} // namespace
+
+FRMDir::FRMDir(FileListBox &mainFileList, QWidget *parent)
+    : QDialog(parent, FixedDialogFlags)
+    , m_mainFileList(mainFileList)
+    , m_drives(new DriveListBox(this))
+    , m_folders(new DirListBox(this))
+    , m_pathText(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("FRMDir"));
+    setWindowTitle(QStringLiteral("Select Folder "));
+    setFont(designFont(QStringLiteral("Arial"), 8.25, true));
+    setGeometry(twipsRect(4755, 2565, 5160, 2280));
+    setFixedSize(size());
+
+    m_drives->setObjectName(QStringLiteral("DRVDir"));
+    m_drives->setGeometry(twipsRect(120, 120, 2175, 330));
+
+    m_folders->setObjectName(QStringLiteral("FLEDir"));
+    m_folders->setGeometry(twipsRect(120, 480, 2175, 1710));
+    m_folders->setFont(designFont(QStringLiteral("Arial"), 8.25, false));
+
+    auto *label = new QLabel(QStringLiteral("Directory"), this);
+    label->setObjectName(QStringLiteral("LBLDir"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(twipsRect(2520, 480, 2535, 255));
+
+    m_pathText->setObjectName(QStringLiteral("TXTDir"));
+    m_pathText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pathText->setGeometry(twipsRect(2400, 720, 2655, 855));
+
+    auto *ok = plainButton(QStringLiteral("OK"), QStringLiteral("CMDOK"), this);
+    ok->setGeometry(twipsRect(2400, 1680, 1215, 495));
+    auto *cancel = plainButton(QStringLiteral("Cancel"), QStringLiteral("CMDCancel"), this);
+    cancel->setGeometry(twipsRect(3840, 1680, 1215, 495));
+
+    setTabOrder(m_pathText, ok);
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, m_folders);
+    setTabOrder(m_folders, m_drives);
+    m_pathText->setFocus();
+
+    connect(m_drives, &DriveListBox::driveChanged, this, &FRMDir::driveChanged);
+    connect(m_folders, &DirListBox::pathChanged, this, &FRMDir::pathChanged);
+    connect(ok, &QPushButton::clicked, this, &FRMDir::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &FRMDir::cancelClicked);
+    load();
 }
 
 QString FRMDir::chosenPath() const
 {
-    return {};
+    return m_folders->path();
+}
+
+void FRMDir::reject()
+{
+    cancelClicked();
+}
+
+void FRMDir::load()
+{
+    m_folders->setPath(QStringLiteral("c:\\"));
+}
+
+void FRMDir::driveChanged()
+{
+    m_folders->setPath(m_drives->drive());
+}
+
+void FRMDir::pathChanged()
+{
+    m_pathText->setText(m_folders->path());
+}
+
+void FRMDir::okClicked()
+{
+    hide();
+    m_mainFileList.setPath(m_folders->path());
+}
+
+void FRMDir::cancelClicked()
+{
+    hide();
+    m_folders->setPath(QString());
 }

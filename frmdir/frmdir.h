@@ -2,7 +2,10 @@
 
 #include <QDialog>
 
+class DirListBox;
+class DriveListBox;
 class FileListBox;
+class QLineEdit;
 
 // The folder chooser: a drive list, a directory list and a text box echoing the open folder.
 // It is created by its first show and only hidden afterwards, so its state carries over.
@@ -16,4 +19,20 @@ public:
 
     // The path of the directory list: the chosen folder, or empty after "Cancel".
     QString chosenPath() const;
+
+    // Escape and the close box do what "Cancel" does: hiding the chooser any other way would
+    // leave a folder in its directory list that the main window's file list does not hold.
+    void reject() override;
+
+private:
+    void load();
+    void driveChanged();
+    void pathChanged();
+    void okClicked();
+    void cancelClicked();
+
+    FileListBox &m_mainFileList;
+    DriveListBox *m_drives;
+    DirListBox *m_folders;
+    QLineEdit *m_pathText;
 };
