@@ -1,0 +1,336 @@
+#include "tools/icowriter.h"
+#include "tools/pixelart.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+// Distinct colours of the standard palette, so every depth can hold them exactly, with every
+// fifth pixel transparent.
+QImage testPattern(int width, int height)
+{
+    const QList<QRgb> colours = IcoWriter::standardPalette16();
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, (x + y) % 5 == 0 ? qRgba(0, 0, 0, 0) : colours[(3 * x + y) % 16]);
+    }
+    return image;
+}
+
+QList<QImage> readWithQt(const QByteArray &file)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QList<QImage> images;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        reader.jumpToImage(i);
+        images.append(reader.read().convertToFormat(QImage::Format_ARGB32));
+    }
+    return images;
+}
+
+// Transparent pixels compare equal whatever colour they carry.
+bool samePixels(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            if (a != e && (qAlpha(a) != 0 || qAlpha(e) != 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+quint32 u32At(const QByteArray &data, qsizetype offset)
+{
+    return qFromLittleEndian<quint32>(data.constData() + offset);
+}
+
+quint16 u16At(const QByteArray &data, qsizetype offset)
+{
+    return qFromLittleEndian<quint16>(data.constData() + offset);
+}
+
+IcoWriter::Entry entry(const QImage &image, int bitsPerPixel)
+{
+    IcoWriter::Entry e;
+    e.image = image;
+    e.bitsPerPixel = bitsPerPixel;
+    return e;
+}
+
+const QByteArray SmallArt = "# a comment\n"
+                            "size 4x2\n"
+                            "bpp 4   # trailing comment\n"
+                            "colour . transparent\n"
+                            "colour R ff0000\n"
+                            "colour W ffffff\n"
+                            "pixels\n"
+                            "RRWW\n"
+                            "..WR\n";
+
+} // namespace
+
+class TestIcoWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void qtReadsWhatWeWrite_data();
+    void qtReadsWhatWeWrite();
+    void layout_data();
+    void layout();
+    void directoryDescribesEveryEntry();
+    void sixteenBitChannels();
+    void cursorKeepsItsHotSpot();
+    void parsesArt();
+    void fillReplacesTransparency();
+    void rejectsMalformedArt_data();
+    void rejectsMalformedArt();
+    void buildRuleDrawsTheIcon();
+};
+
+// Only the cases Qt's own reader gets right: it ignores the AND mask of 24-bit images, bit
+// fields and headers larger than 40 bytes.
+void TestIcoWriter::qtReadsWhatWeWrite_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<bool>("png");
+    QTest::addColumn<bool>("mask");
+    QTest::newRow("1 bit") << 1 << false << true;
+    QTest::newRow("4 bits") << 4 << false << true;
+    QTest::newRow("8 bits") << 8 << false << true;
+    QTest::newRow("32 bits") << 32 << false << true;
+    QTest::newRow("32 bits, no mask") << 32 << false << false;
+    QTest::newRow("png") << 32 << true << true;
+}
+
+void TestIcoWriter::qtReadsWhatWeWrite()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(bool, png);
+    QFETCH(bool, mask);
+    // Odd widths exercise row padding; 1 bit can hold only two of the colours.
+    QImage image = testPattern(13, 7);
+    if (bitsPerPixel == 1)
+        image = image.convertToFormat(QImage::Format_Mono).convertToFormat(QImage::Format_ARGB32);
+    IcoWriter::Entry e = entry(image, bitsPerPixel);
+    e.png = png;
+    e.mask = mask;
+    if (bitsPerPixel == 4)
+        e.palette = IcoWriter::standardPalette16();
+
+    const QList<QImage> images = readWithQt(IcoWriter::write({e}));
+    QCOMPARE(images.size(), 1);
+    QVERIFY(samePixels(images.first(), image));
+}
+
+void TestIcoWriter::layout_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<bool>("bitfields");
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<int>("pixelOffset");
+    QTest::addColumn<int>("size");
+    // A 5 x 3 image: the mask's rows are 4 bytes, 12 in all.
+    QTest::newRow("1 bit") << 1 << false << 40 << true << 40 + 8 << 40 + 8 + 3 * 4 + 12;
+    QTest::newRow("4 bits") << 4 << false << 40 << true << 40 + 64 << 40 + 64 + 3 * 4 + 12;
+    QTest::newRow("8 bits, v4 header")
+        << 8 << false << 108 << true << 108 + 1024 << 108 + 1024 + 3 * 8 + 12;
+    QTest::newRow("16 bits") << 16 << false << 40 << true << 40 << 40 + 3 * 12 + 12;
+    QTest::newRow("16 bits, bit fields")
+        << 16 << true << 40 << true << 40 + 12 << 40 + 12 + 3 * 12 + 12;
+    QTest::newRow("24 bits, v5 header") << 24 << false << 124 << true << 124 << 124 + 3 * 16 + 12;
+    QTest::newRow("32 bits, no mask") << 32 << false << 40 << false << 40 << 40 + 3 * 20;
+    QTest::newRow("32 bits, bit fields in a v5 header")
+        << 32 << true << 124 << true << 124 << 124 + 3 * 20 + 12;
+}
+
+void TestIcoWriter::layout()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(bool, bitfields);
+    QFETCH(int, headerSize);
+    QFETCH(bool, mask);
+    QFETCH(int, pixelOffset);
+    QFETCH(int, size);
+    IcoWriter::Entry e = entry(testPattern(5, 3), bitsPerPixel);
+    e.bitfields = bitfields;
+    e.headerSize = headerSize;
+    e.mask = mask;
+
+    const QByteArray data = IcoWriter::imageData(e);
+    QCOMPARE(data.size(), size);
+    QCOMPARE(u32At(data, 0), quint32(headerSize));
+    QCOMPARE(u32At(data, 4), 5u);
+    QCOMPARE(u32At(data, 8), 6u); // colour bits and mask stacked
+    QCOMPARE(u16At(data, 14), quint16(bitsPerPixel));
+    QCOMPARE(u32At(data, 16), bitfields ? 3u : 0u);
+    QCOMPARE(u32At(data, 20), quint32(size - pixelOffset));
+    if (bitfields && headerSize == 124) {
+        QCOMPARE(u32At(data, 40), 0x00FF0000u);
+        QCOMPARE(u32At(data, 52), 0xFF000000u);
+    }
+}
+
+void TestIcoWriter::directoryDescribesEveryEntry()
+{
+    IcoWriter::Entry large = entry(testPattern(256, 256), 32);
+    large.png = true;
+    const QList<IcoWriter::Entry> entries = {entry(testPattern(16, 16), 4),
+                                             entry(testPattern(48, 32), 8), large};
+    const QByteArray file = IcoWriter::write(entries);
+
+    QCOMPARE(u16At(file, 0), 0);
+    QCOMPARE(u16At(file, 2), 1);
+    QCOMPARE(u16At(file, 4), 3);
+    struct Expected
+    {
+        quint8 width, height, colours;
+        quint16 bitsPerPixel;
+    };
+    const Expected expected[] = {{16, 16, 16, 4}, {48, 32, 0, 8}, {0, 0, 0, 32}};
+    quint32 offset = 6 + 3 * 16;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray record = file.mid(6 + 16 * i, 16);
+        QCOMPARE(quint8(record[0]), expected[i].width);
+        QCOMPARE(quint8(record[1]), expected[i].height);
+        QCOMPARE(quint8(record[2]), expected[i].colours);
+        QCOMPARE(u16At(record, 4), 1);
+        QCOMPARE(u16At(record, 6), expected[i].bitsPerPixel);
+        const QByteArray image = IcoWriter::imageData(entries[i]);
+        QCOMPARE(u32At(record, 8), quint32(image.size()));
+        QCOMPARE(u32At(record, 12), offset);
+        QCOMPARE(file.mid(offset, image.size()), image);
+        offset += image.size();
+    }
+    QCOMPARE(quint32(file.size()), offset);
+    QCOMPARE(readWithQt(file).size(), 3);
+}
+
+void TestIcoWriter::sixteenBitChannels()
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgb(0xFF, 0x00, 0x00));
+    image.setPixel(1, 0, qRgb(0x00, 0xFF, 0x00));
+    IcoWriter::Entry e = entry(image, 16);
+    QByteArray data = IcoWriter::imageData(e);
+    QCOMPARE(u16At(data, 40), 0x7C00); // 5-5-5
+    QCOMPARE(u16At(data, 42), 0x03E0);
+    e.bitfields = true;
+    data = IcoWriter::imageData(e);
+    QCOMPARE(u32At(data, 40), 0xF800u); // the red, green and blue masks follow the header
+    QCOMPARE(u32At(data, 44), 0x07E0u);
+    QCOMPARE(u32At(data, 48), 0x001Fu);
+    QCOMPARE(u16At(data, 52), 0xF800); // 5-6-5
+    QCOMPARE(u16At(data, 54), 0x07E0);
+}
+
+void TestIcoWriter::cursorKeepsItsHotSpot()
+{
+    IcoWriter::Entry e = entry(testPattern(32, 32), 32);
+    e.hotSpot = QPoint(3, 17);
+    const QByteArray file = IcoWriter::write({e}, IcoWriter::Type::Cursor);
+    QCOMPARE(u16At(file, 2), 2);
+    QCOMPARE(u16At(file, 6 + 4), 3);
+    QCOMPARE(u16At(file, 6 + 6), 17);
+}
+
+void TestIcoWriter::parsesArt()
+{
+    const PixelArt::Result art = PixelArt::parse(SmallArt, QStringLiteral("small.art"));
+    QVERIFY2(art.isValid(), qPrintable(art.error));
+    QCOMPARE(art.entry.bitsPerPixel, 4);
+    QCOMPARE(art.entry.palette, IcoWriter::standardPalette16());
+    QCOMPARE(art.entry.image.size(), QSize(4, 2));
+    QCOMPARE(art.entry.image.pixel(0, 0), qRgb(0xFF, 0, 0));
+    QCOMPARE(art.entry.image.pixel(2, 0), qRgb(0xFF, 0xFF, 0xFF));
+    QCOMPARE(qAlpha(art.entry.image.pixel(0, 1)), 0);
+    QCOMPARE(art.entry.image.pixel(3, 1), qRgb(0xFF, 0, 0));
+
+    // 1 and 8 bits carry their own colours, in the order they are declared.
+    QByteArray monochrome = SmallArt;
+    monochrome.replace("bpp 4", "bpp 1");
+    QCOMPARE(PixelArt::parse(monochrome, {}).entry.palette,
+             QList<QRgb>({qRgb(0xFF, 0, 0), qRgb(0xFF, 0xFF, 0xFF)}));
+}
+
+void TestIcoWriter::fillReplacesTransparency()
+{
+    const PixelArt::Result art = PixelArt::parse(SmallArt, {}, qRgb(0xC0, 0xC0, 0xC0));
+    QVERIFY2(art.isValid(), qPrintable(art.error));
+    QCOMPARE(art.entry.image.pixel(0, 1), qRgb(0xC0, 0xC0, 0xC0));
+}
+
+void TestIcoWriter::rejectsMalformedArt_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("error");
+    auto row = [](const char *name, const char *from, const char *to, const char *error) {
+        QTest::newRow(name) << QByteArray(from) << QByteArray(to) << QString::fromUtf8(error);
+    };
+    row("short row", "RRWW\n", "RRW\n", "a.art:8: row 1 has 3 characters, expected 4");
+    row("long row", "..WR\n", "..WRR\n", "a.art:9: row 2 has 5 characters, expected 4");
+    row("missing row", "..WR\n", "", "a.art:8: expected 2 rows of pixels, found 1");
+    row("extra row", "..WR\n", "..WR\nRRRR\n", "a.art:10: more than 2 rows of pixels");
+    row("unknown character", "..WR", "..WZ", "a.art:9: column 4: unknown character 'Z'");
+    row("not in the standard palette", "ffffff", "fefefe",
+        "a.art:6: colour fefefe is not in the standard 16-colour palette of 4-bit images");
+    row("too many colours for 1 bit", "bpp 4", "bpp 1\ncolour G 00ff00",
+        "a.art:7: colour ffffff is one more than the 2 colours of a 1-bit image");
+    row("bad colour value", "ff0000", "red",
+        "a.art:5: colour value \"red\" is neither RRGGBB nor transparent");
+    row("short colour value", "ff0000", "ff000", "a.art:5: colour value \"ff000\"");
+    row("colour given twice", "colour W", "colour R", "a.art:6: colour 'R' given twice");
+    row("two-character colour", "colour W", "colour WW", "a.art:6: expected \"colour CHARACTER");
+    row("hash as a colour", "colour W", "colour #", "a.art:6: expected \"colour CHARACTER");
+    row("unknown depth", "bpp 4", "bpp 16", "a.art:3: bpp 16 is not one of 1, 4, 8, 24 or 32");
+    row("size zero", "4x2", "0x2", "a.art:2: size 0x2 is out of range");
+    row("size too large", "4x2", "4x257", "a.art:2: size 4x257 is out of range");
+    row("malformed size", "4x2", "4*2", "a.art:2: expected \"size WIDTHxHEIGHT\"");
+    row("unknown keyword", "pixels", "pixel", "a.art:7: unknown keyword \"pixel\"");
+    row("no pixels", "pixels\nRRWW\n..WR\n", "", "a.art:6: no \"pixels\" line");
+    row("colour before depth", "size 4x2\nbpp 4", "size 4x2\ncolour X 000000\nbpp 4",
+        "a.art:3: colours come after size and bpp");
+}
+
+void TestIcoWriter::rejectsMalformedArt()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, error);
+    QByteArray text = SmallArt;
+    QVERIFY(text.contains(from));
+    text.replace(from, to);
+    const PixelArt::Result art = PixelArt::parse(text, QStringLiteral("a.art"));
+    QVERIFY(!art.isValid());
+    QVERIFY2(art.error.startsWith(error), qPrintable(art.error));
+}
+
+// The icon the build drew with trovella_add_icon: art/small.art twice, filled.
+void TestIcoWriter::buildRuleDrawsTheIcon()
+{
+    QFile file(QStringLiteral(BUILT_ICON));
+    QVERIFY2(file.open(QIODevice::ReadOnly), BUILT_ICON);
+    const QList<QImage> images = readWithQt(file.readAll());
+    QCOMPARE(images.size(), 2);
+    QCOMPARE(images[0].size(), QSize(4, 2));
+    QCOMPARE(images[0].pixel(0, 0), qRgb(0xFF, 0, 0));
+    QCOMPARE(images[1].pixel(0, 1), qRgb(0xC0, 0xC0, 0xC0));
+}
+
+QTEST_GUILESS_MAIN(TestIcoWriter)
+#include "tst_icowriter.moc"
