@@ -5,7 +5,7 @@
 class Toolkit;
 
 // The About box: the program's title and credits beside a picture. Each opening creates it
-// afresh; closing it destroys it.
+// afresh; closing it in any way destroys it.
 class icabout : public QDialog
 {
     Q_OBJECT
@@ -14,5 +14,7 @@ public:
     explicit icabout(Toolkit &toolkit, QWidget *parent = nullptr);
 
 private:
+    void onPictureClicked();
+
     Toolkit &m_toolkit;
 };
