@@ -1,0 +1,340 @@
+#include "printing/printing.h"
+
+#include "tests/printing/pdfsheets.h"
+#include "tests/support/scriptedtoolkit.h"
+#include "toolkit/browserstate.h"
+#include "toolkit/twips.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using PdfSheets::TwipsPerInch;
+
+namespace {
+
+// Every sheet of these tests has margins of half an inch, so the printable area, where the
+// picture starts, begins 720 twips from the paper's top and left edges.
+constexpr int MarginTwips = 720;
+
+const QString NoPrinterText =
+    QStringLiteral("No printer is set up. Set up a printer and try again.");
+const QString FailedSheetText =
+    QStringLiteral("The page could not be printed. Check the printer and try again.");
+const QString PrintTitle = QStringLiteral("Print");
+
+std::unique_ptr<QPrinter> pdfPrinter(const QString &file, int resolution = 1200)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    printer->setResolution(resolution);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                       QMarginsF(36, 36, 36, 36), QPageLayout::Point));
+    return printer;
+}
+
+void fill(QWidget &widget, QColor colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+// A 32 x 32 picture of noise: a lossy encoder or a smoothing scaler cannot keep its pixels.
+QImage noise()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    QRandomGenerator random(1440);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, 0xff000000 | random.bounded(0x1000000));
+    return image;
+}
+
+// A client area in the main window's manner: blocks of distinctive colours at twip positions
+// a cell's pitch apart, a picture, one hidden block and an empty rest.
+struct StandIn
+{
+    static constexpr QRgb Background = 0xffffffc0;
+    static constexpr QRgb Red = 0xffff0000;
+    static constexpr QRgb Blue = 0xff0000ff;
+    static constexpr QRgb Magenta = 0xffff00ff;
+    static constexpr QRgb Hidden = 0xff00ff00;
+    static constexpr QRect Size{0, 0, 10500, 7500};
+    static constexpr QRect RedCell{1440, 720, 495, 495};
+    static constexpr QRect BlueCell{2880, 720, 495, 495};
+    static constexpr QRect MagentaCell{1440, 1680, 495, 495};
+    static constexpr QRect HiddenCell{4320, 720, 495, 495};
+    static constexpr QRect PictureCell{5760, 720, 495, 495};
+
+    QWidget area;
+    QImage picture = noise();
+
+    StandIn()
+    {
+        area.resize(twipsRect(0, 0, Size.width(), Size.height()).size());
+        fill(area, Background);
+        block(RedCell, Red);
+        block(BlueCell, Blue);
+        block(MagentaCell, Magenta);
+        block(HiddenCell, Hidden)->hide();
+        auto *label = new QLabel(&area);
+        label->setGeometry(
+            twipsRect(PictureCell.x(), PictureCell.y(), PictureCell.width(), PictureCell.height()));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setPixmap(QPixmap::fromImage(picture));
+        area.show();
+    }
+
+    QWidget *block(const QRect &twips, QRgb colour)
+    {
+        auto *widget = new QWidget(&area);
+        widget->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+        fill(*widget, colour);
+        widget->show();
+        return widget;
+    }
+};
+
+// Where a point of the client area, in twips, lands on the paper.
+QPoint onPaper(QPoint twips)
+{
+    return twips + QPoint(MarginTwips, MarginTwips);
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sheetCarriesTheClientAreaTwipForTwip_data();
+    void sheetCarriesTheClientAreaTwipForTwip();
+    void sheetShowsTheWholeClientAreaEvenWhereEmpty();
+    void picturesKeepEveryPixel();
+    void noPrinterIsToldAndNothingPrinted();
+    void failedSheetIsTold();
+    void printPageIsOneSheet();
+    void printAllShowsAndPrintsEveryPageInOrder_data();
+    void printAllShowsAndPrintsEveryPageInOrder();
+    void printAllStopsAtTheFirstFailedSheet();
+
+private:
+    QTemporaryDir m_dir;
+    QString sheetFile(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestPrinting::sheetCarriesTheClientAreaTwipForTwip_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("300 dpi") << 300;
+    QTest::newRow("600 dpi") << 600;
+    QTest::newRow("1200 dpi") << 1200;
+}
+
+void TestPrinting::sheetCarriesTheClientAreaTwipForTwip()
+{
+    QFETCH(int, resolution);
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("scale-%1.pdf").arg(resolution));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf, resolution); });
+    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PdfSheets::sheetCount(pdf), 1);
+
+    // The first two rows of blocks, from the paper's left edge.
+    const QRect rows(0, onPaper(StandIn::RedCell.topLeft()).y(), TwipsPerInch * 8, 1455);
+    const QImage image = PdfSheets::render(pdf, 1, rows);
+    QVERIFY(!image.isNull());
+    const int firstRow = StandIn::RedCell.height() / 2;
+    const int secondRow = firstRow + StandIn::MagentaCell.y() - StandIn::RedCell.y();
+
+    const int red = PdfSheets::firstColumnOf(image, firstRow, StandIn::Red);
+    const int blue = PdfSheets::firstColumnOf(image, firstRow, StandIn::Blue);
+    QVERIFY(qAbs(red - onPaper(StandIn::RedCell.topLeft()).x()) <= 2);
+    QVERIFY2(qAbs(blue - red - 1440) <= 2, qPrintable(QString::number(blue - red)));
+    const int redWidth = PdfSheets::runLength(image, red, firstRow, StandIn::Red);
+    // Edges land on the printer's own pixels.
+    const int devicePixel = TwipsPerInch / resolution;
+    QVERIFY2(qAbs(redWidth - 495) <= 2 + devicePixel, qPrintable(QString::number(redWidth)));
+
+    // The vertical pitch of the rows, down the red and magenta blocks' column.
+    int redTop = 0;
+    while (redTop < image.height() &&
+           !PdfSheets::sameColour(image.pixel(red + 10, redTop), StandIn::Red))
+        ++redTop;
+    int magentaTop = redTop;
+    while (magentaTop < image.height() &&
+           !PdfSheets::sameColour(image.pixel(red + 10, magentaTop), StandIn::Magenta))
+        ++magentaTop;
+    QVERIFY2(qAbs(redTop) <= 2, qPrintable(QString::number(redTop)));
+    QVERIFY2(qAbs(magentaTop - redTop - 960) <= 2,
+             qPrintable(QString::number(magentaTop - redTop)));
+    QCOMPARE(image.pixel(red + 10, secondRow) | 0xff000000, StandIn::Magenta);
+
+    // The hidden block leaves the background where it stands.
+    const int hidden = onPaper(StandIn::HiddenCell.center()).x();
+    QVERIFY(PdfSheets::sameColour(image.pixel(hidden, firstRow), StandIn::Background));
+    QCOMPARE(PdfSheets::firstColumnOf(image, firstRow, StandIn::Hidden), -1);
+}
+
+void TestPrinting::sheetShowsTheWholeClientAreaEvenWhereEmpty()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("whole.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
+    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+
+    // 20 twips around each corner of the client area: the background inside, bare paper outside.
+    const QList<QPoint> corners{{0, 0},
+                                {StandIn::Size.width(), 0},
+                                {0, StandIn::Size.height()},
+                                {StandIn::Size.width(), StandIn::Size.height()}};
+    for (const QPoint &corner : corners) {
+        const QPoint paper = onPaper(corner);
+        const QImage image =
+            PdfSheets::render(pdf, 1, QRect(paper - QPoint(20, 20), QSize(40, 40)));
+        QVERIFY(!image.isNull());
+        const int insideX = corner.x() == 0 ? 25 : 15;
+        const int insideY = corner.y() == 0 ? 25 : 15;
+        const int outsideX = corner.x() == 0 ? 15 : 25;
+        const int outsideY = corner.y() == 0 ? 15 : 25;
+        QVERIFY2(PdfSheets::sameColour(image.pixel(insideX, insideY), StandIn::Background),
+                 qPrintable(QStringLiteral("inside %1,%2").arg(corner.x()).arg(corner.y())));
+        QVERIFY2(PdfSheets::sameColour(image.pixel(outsideX, outsideY), 0xffffffff),
+                 qPrintable(QStringLiteral("outside %1,%2").arg(corner.x()).arg(corner.y())));
+    }
+}
+
+void TestPrinting::picturesKeepEveryPixel()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("picture.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
+    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+
+    // A picture pixel is 15 twips square on paper; each must keep its colour up to its edges.
+    const QRect picture(onPaper(StandIn::PictureCell.topLeft()), QSize(480, 480));
+    const QImage image = PdfSheets::render(pdf, 1, picture);
+    QVERIFY(!image.isNull());
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (const QPoint inPixel : {QPoint(2, 2), QPoint(7, 7), QPoint(12, 12)})
+                if (!PdfSheets::sameColour(image.pixel(QPoint(x, y) * 15 + inPixel),
+                                           standIn.picture.pixel(x, y)))
+                    ++wrong;
+    QCOMPARE(wrong, 0);
+}
+
+void TestPrinting::noPrinterIsToldAndNothingPrinted()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    toolkit.expectPrinter([] { return nullptr; });
+    toolkit.expectMessage(NoPrinterText, Toolkit::ExclamationStyle, PrintTitle);
+    QVERIFY(!PrintWindowImage(toolkit, standIn.area));
+}
+
+void TestPrinting::failedSheetIsTold()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
+    toolkit.expectMessage(FailedSheetText, Toolkit::ExclamationStyle, PrintTitle);
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY(!PrintWindowImage(toolkit, standIn.area));
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestPrinting::printPageIsOneSheet()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("page.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
+    PrintPage(toolkit, standIn.area);
+    QCOMPARE(PdfSheets::sheetCount(pdf), 1);
+}
+
+void TestPrinting::printAllShowsAndPrintsEveryPageInOrder_data()
+{
+    QTest::addColumn<int>("iconCount");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("nothing loaded") << 0 << 0;
+    QTest::newRow("1 file") << 1 << 1;
+    QTest::newRow("56 files") << 56 << 1;
+    QTest::newRow("57 files") << 57 << 2;
+    QTest::newRow("113 files") << 113 << 3;
+}
+
+void TestPrinting::printAllShowsAndPrintsEveryPageInOrder()
+{
+    QFETCH(int, iconCount);
+    QFETCH(int, pages);
+    StandIn standIn;
+    // Each page moves the red block to its own column, so a sheet tells which page it carries.
+    QWidget *marker = standIn.block({0, 3600, 495, 495}, StandIn::Red);
+    QList<int> shown;
+    const auto displayPage = [&](int page) {
+        shown.append(page);
+        marker->move(twipsRect(1440 * page, 3600, 0, 0).topLeft());
+    };
+    ScriptedToolkit toolkit;
+    QStringList sheets;
+    for (int page = 1; page <= pages; ++page) {
+        sheets.append(sheetFile(QStringLiteral("all-%1-%2.pdf").arg(iconCount).arg(page)));
+        toolkit.expectPrinter([&, page] { return pdfPrinter(sheets.at(page - 1)); });
+    }
+    BrowserState state{QStringLiteral("/icons"), iconCount, 7, 5};
+
+    PrintAll(toolkit, standIn.area, state, displayPage);
+
+    QList<int> inOrder;
+    for (int page = 1; page <= pages; ++page)
+        inOrder.append(page);
+    QCOMPARE(shown, inOrder);
+    QCOMPARE(state.CurrentPage, pages);
+    QCOMPARE(state.PageCount, pages);
+    QCOMPARE(state.IconCount, iconCount);
+    for (int page = 1; page <= pages; ++page) {
+        QCOMPARE(PdfSheets::sheetCount(sheets.at(page - 1)), 1);
+        const QImage row = PdfSheets::render(sheets.at(page - 1), 1,
+                                             QRect(onPaper({0, 3600 + 240}), QSize(7 * 1440, 1)));
+        QVERIFY(qAbs(PdfSheets::firstColumnOf(row, 0, StandIn::Red) - 1440 * page) <= 2);
+    }
+}
+
+void TestPrinting::printAllStopsAtTheFirstFailedSheet()
+{
+    StandIn standIn;
+    QList<int> shown;
+    ScriptedToolkit toolkit;
+    const QString first = sheetFile(QStringLiteral("stop-1.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(first); });
+    toolkit.expectPrinter([&] { return pdfPrinter(sheetFile(QStringLiteral("gone/stop-2.pdf"))); });
+    toolkit.expectMessage(FailedSheetText, Toolkit::ExclamationStyle, PrintTitle);
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    BrowserState state{QStringLiteral("/icons"), 150, 3, 3};
+
+    PrintAll(toolkit, standIn.area, state, [&](int page) { shown.append(page); });
+
+    QCOMPARE(shown, QList<int>({1, 2}));
+    QCOMPARE(state.CurrentPage, 2);
+    QCOMPARE(state.PageCount, 3);
+    QCOMPARE(PdfSheets::sheetCount(first), 1);
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
