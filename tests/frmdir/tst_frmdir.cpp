@@ -1,0 +1,489 @@
+#include "frmdir/dirlistbox.h"
+#include "frmdir/drivelistbox.h"
+#include "frmdir/frmdir.h"
+#include "toolkit/designfont.h"
+#include "toolkit/filelistbox.h"
+#include "toolkit/qttoolkit.h"
+#include "toolkit/twips.h"
+
+#include "tests/support/modalwatcher.h"
+#include "tests/support/scriptedtoolkit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+// A folder of subfolders (and one file, which the directory list must not show).
+class FolderFixture
+{
+public:
+    explicit FolderFixture(const QStringList &subfolders)
+    {
+        for (const QString &name : subfolders)
+            QDir(m_dir.path()).mkdir(name);
+        QFile file(sub(QStringLiteral("notes.txt")));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the fixture");
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString sub(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The chooser as the main window holds it, with handles on its controls.
+struct Chooser
+{
+    FileListBox mainFileList;
+    FRMDir dialog{mainFileList, nullptr};
+
+    DriveListBox &drives() { return *dialog.findChild<DriveListBox *>(QStringLiteral("DRVDir")); }
+    DirListBox &folders() { return *dialog.findChild<DirListBox *>(QStringLiteral("FLEDir")); }
+    QLineEdit &pathText() { return *dialog.findChild<QLineEdit *>(QStringLiteral("TXTDir")); }
+    QPushButton &ok() { return *dialog.findChild<QPushButton *>(QStringLiteral("CMDOK")); }
+    QPushButton &cancel() { return *dialog.findChild<QPushButton *>(QStringLiteral("CMDCancel")); }
+
+    // Sets the path the way the other windows' tests script the chooser.
+    void openFolder(const QString &path)
+    {
+        dialog.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", path);
+    }
+
+    // Shows the chooser through the seam as the main window does.
+    void showModal(std::function<void(QDialog &)> script)
+    {
+        ScriptedToolkit toolkit;
+        toolkit.expectModal(std::move(script));
+        toolkit.showModal(dialog);
+        toolkit.verifyDone();
+    }
+
+    bool showActive()
+    {
+        dialog.show();
+        return QTest::qWaitForWindowActive(&dialog);
+    }
+
+    QListWidgetItem *item(const QString &text)
+    {
+        const QList<QListWidgetItem *> found = folders().findItems(text, Qt::MatchExactly);
+        return found.size() == 1 ? found.constFirst() : nullptr;
+    }
+
+    QStringList texts(int from, int to)
+    {
+        QStringList result;
+        for (int row = from; row < to; ++row)
+            result.append(folders().item(row)->text());
+        return result;
+    }
+
+    void doubleClick(QListWidgetItem *item)
+    {
+        folders().scrollToItem(item);
+        QTest::mouseDClick(folders().viewport(), Qt::LeftButton, {},
+                           folders().visualItemRect(item).center());
+    }
+};
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+} // namespace
+
+class TestFRMDir : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstOpeningShowsTheRootWithFocusInTheTextBox();
+    void layoutFollowsTheDesign_data();
+    void layoutFollowsTheDesign();
+    void dialogIsFixedAtItsPlace();
+    void tabOrderFollowsTheDesign();
+    void listShowsTheWayDownThenTheSubfolders();
+    void openingAFolderPutsItsPathInTheTextBox_data();
+    void openingAFolderPutsItsPathInTheTextBox();
+    void openingAFolderOnTheWayDownGoesUp();
+    void typingMovesOnlyTheHighlight();
+    void settingTheOpenFolderAgainIsNoChange();
+    void pickingADriveMovesTheList();
+    void pickingAVanishedDriveOpensTheNearestFolder();
+    void unopenableFolderLeavesTheListUsable_data();
+    void unopenableFolderLeavesTheListUsable();
+    void okSetsTheMainFileListAndHides();
+    void typedTextIsIgnored();
+    void cancelEmptiesThePathAndLeavesTheMainFileList_data();
+    void cancelEmptiesThePathAndLeavesTheMainFileList();
+    void reopeningAfterOkKeepsEverything();
+    void okAfterCancelReportsNoFolder();
+    void realModalShowReturnsOnOk();
+};
+
+void TestFRMDir::firstOpeningShowsTheRootWithFocusInTheTextBox()
+{
+    Chooser chooser;
+    // The load handler ran at creation: "c:\" stands for the root.
+    QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/"));
+    QCOMPARE(chooser.pathText().text(), QStringLiteral("/"));
+    QCOMPARE(chooser.drives().drive(), QStringLiteral("/"));
+    QCOMPARE(chooser.folders().item(0)->text(), QStringLiteral("/"));
+    QVERIFY(chooser.folders().count() > 1); // the root's subfolders
+
+    QWidget *focus = nullptr;
+    chooser.showModal([&](QDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        focus = QApplication::focusWidget();
+        chooser.cancel().click();
+    });
+    QCOMPARE(focus, &chooser.pathText());
+}
+
+void TestFRMDir::layoutFollowsTheDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("DRVDir") << "DRVDir" << QRect(120, 120, 2175, 330) << true;
+    QTest::newRow("FLEDir") << "FLEDir" << QRect(120, 480, 2175, 1710) << false;
+    QTest::newRow("LBLDir") << "LBLDir" << QRect(2520, 480, 2535, 255) << true;
+    QTest::newRow("TXTDir") << "TXTDir" << QRect(2400, 720, 2655, 855) << true;
+    QTest::newRow("CMDOK") << "CMDOK" << QRect(2400, 1680, 1215, 495) << true;
+    QTest::newRow("CMDCancel") << "CMDCancel" << QRect(3840, 1680, 1215, 495) << true;
+}
+
+void TestFRMDir::layoutFollowsTheDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(bool, bold);
+    Chooser chooser;
+    chooser.dialog.show();
+    const auto *widget = chooser.dialog.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    QCOMPARE(widget->font(), designFont(QStringLiteral("Arial"), 8.25, bold));
+}
+
+void TestFRMDir::dialogIsFixedAtItsPlace()
+{
+    Chooser chooser;
+    QVERIFY(chooser.showActive());
+    QCOMPARE(chooser.dialog.windowTitle(), QStringLiteral("Select Folder "));
+    QCOMPARE(chooser.dialog.geometry(), twipsRect(4755, 2565, 5160, 2280));
+    QCOMPARE(chooser.dialog.minimumSize(), chooser.dialog.maximumSize());
+    const Qt::WindowFlags flags = chooser.dialog.windowFlags();
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
+    QCOMPARE(chooser.dialog.findChild<QLabel *>(QStringLiteral("LBLDir"))->text(),
+             QStringLiteral("Directory"));
+    QCOMPARE(chooser.ok().text(), QStringLiteral("OK"));
+    QCOMPARE(chooser.cancel().text(), QStringLiteral("Cancel"));
+    for (const QPushButton *button : {&chooser.ok(), &chooser.cancel()})
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+}
+
+void TestFRMDir::tabOrderFollowsTheDesign()
+{
+    Chooser chooser;
+    QVERIFY(chooser.showActive());
+    QStringList order;
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(order, QStringList({QStringLiteral("CMDOK"), QStringLiteral("CMDCancel"),
+                                 QStringLiteral("FLEDir"), QStringLiteral("DRVDir"),
+                                 QStringLiteral("TXTDir")}));
+}
+
+void TestFRMDir::listShowsTheWayDownThenTheSubfolders()
+{
+    const FolderFixture folder({QStringLiteral("bravo10"), QStringLiteral(".hidden"),
+                                QStringLiteral("Bravo2"), QStringLiteral("beta"),
+                                QStringLiteral("alpha")});
+    Chooser chooser;
+    chooser.openFolder(folder.path());
+    const int openRow = chooser.folders().currentRow();
+    QVERIFY(openRow >= 0);
+    // The open folder is highlighted, and the folders down to it spell its path.
+    const QStringList wayDown = chooser.texts(0, openRow + 1);
+    QCOMPARE(QDir::cleanPath(wayDown.join(QLatin1Char('/'))), folder.path());
+    QCOMPARE(chooser.texts(openRow + 1, chooser.folders().count()),
+             QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Bravo2"),
+                          QStringLiteral("bravo10")}));
+}
+
+void TestFRMDir::openingAFolderPutsItsPathInTheTextBox_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key"); // 0: double-click
+    QTest::newRow("double-click") << "beta" << 0;
+    QTest::newRow("Return") << "beta" << int(Qt::Key_Return);
+    QTest::newRow("Enter") << "beta" << int(Qt::Key_Enter);
+    QTest::newRow("name like markup") << "<b>x&amp;y" << int(Qt::Key_Return);
+}
+
+void TestFRMDir::openingAFolderPutsItsPathInTheTextBox()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    const FolderFixture folder({QStringLiteral("alpha"), name});
+    Chooser chooser;
+    chooser.openFolder(folder.path());
+    QVERIFY(chooser.showActive());
+    QSignalSpy okClicks(&chooser.ok(), &QPushButton::clicked);
+    QListWidgetItem *item = chooser.item(name);
+    QVERIFY(item);
+    if (key == 0) {
+        chooser.doubleClick(item);
+    } else {
+        chooser.folders().setFocus();
+        chooser.folders().setCurrentItem(item);
+        QTest::keyClick(&chooser.folders(), Qt::Key(key));
+    }
+    QCOMPARE(chooser.dialog.chosenPath(), folder.sub(name));
+    QCOMPARE(chooser.pathText().text(), folder.sub(name));
+    QCOMPARE(chooser.folders().currentItem()->text(), name);
+    // Opening a folder is not choosing it.
+    QVERIFY(chooser.dialog.isVisible());
+    QCOMPARE(okClicks.count(), 0);
+    QCOMPARE(chooser.mainFileList.path(), QString());
+}
+
+void TestFRMDir::openingAFolderOnTheWayDownGoesUp()
+{
+    const FolderFixture folder({QStringLiteral("inner")});
+    Chooser chooser;
+    chooser.openFolder(folder.sub(QStringLiteral("inner")));
+    QVERIFY(chooser.showActive());
+    const int openRow = chooser.folders().currentRow();
+    chooser.doubleClick(chooser.folders().item(openRow - 1));
+    QCOMPARE(chooser.pathText().text(), folder.path());
+    chooser.doubleClick(chooser.folders().item(0));
+    QCOMPARE(chooser.pathText().text(), chooser.folders().item(0)->text());
+}
+
+void TestFRMDir::typingMovesOnlyTheHighlight()
+{
+    const FolderFixture folder({QStringLiteral("alpha"), QStringLiteral("beta"),
+                                QStringLiteral("Bravo2"), QStringLiteral("bravo10")});
+    Chooser chooser;
+    chooser.openFolder(folder.path());
+    QVERIFY(chooser.showActive());
+    chooser.folders().setFocus();
+    QSignalSpy changes(&chooser.folders(), &DirListBox::pathChanged);
+    QTest::keyClicks(&chooser.folders(), QStringLiteral("bra"));
+    QCOMPARE(chooser.folders().currentItem()->text(), QStringLiteral("Bravo2"));
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(chooser.pathText().text(), folder.path());
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestFRMDir::settingTheOpenFolderAgainIsNoChange()
+{
+    const FolderFixture folder({QStringLiteral("alpha")});
+    Chooser chooser;
+    QSignalSpy changes(&chooser.folders(), &DirListBox::pathChanged);
+    chooser.openFolder(QStringLiteral("c:\\")); // already open at the root
+    chooser.openFolder(QStringLiteral("/"));
+    QCOMPARE(changes.count(), 0);
+    chooser.openFolder(folder.path());
+    chooser.openFolder(folder.path() + QLatin1Char('/'));
+    QCOMPARE(changes.count(), 1);
+    QDir(folder.path()).mkdir(QStringLiteral("added"));
+    chooser.openFolder(folder.path());
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(chooser.item(QStringLiteral("added"))); // but the list shows what is there now
+}
+
+void TestFRMDir::pickingADriveMovesTheList()
+{
+    const FolderFixture drive({QStringLiteral("alpha")});
+    Chooser chooser;
+    chooser.drives().setDrives({QStringLiteral("/"), drive.path()});
+    QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/")); // offering is not picking
+    QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    QCOMPARE(chooser.drives().drive(), drive.path());
+    QCOMPARE(chooser.dialog.chosenPath(), drive.path());
+    QCOMPARE(chooser.pathText().text(), drive.path());
+    QVERIFY(chooser.item(QStringLiteral("alpha")));
+}
+
+void TestFRMDir::pickingAVanishedDriveOpensTheNearestFolder()
+{
+    const FolderFixture folder({QStringLiteral("stick")});
+    Chooser chooser;
+    chooser.drives().setDrives({QStringLiteral("/"), folder.sub(QStringLiteral("stick"))});
+    QVERIFY(QDir(folder.path()).rmdir(QStringLiteral("stick")));
+    QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(chooser.pathText().text(), folder.path());
+}
+
+void TestFRMDir::unopenableFolderLeavesTheListUsable_data()
+{
+    QTest::addColumn<bool>("locked"); // otherwise the folder vanishes after it was listed
+    QTest::newRow("vanished") << false;
+    QTest::newRow("no permission") << true;
+}
+
+void TestFRMDir::unopenableFolderLeavesTheListUsable()
+{
+    QFETCH(bool, locked);
+    if (locked && runningAsRoot())
+        QSKIP("permissions do not stop root, so no folder is unreadable");
+    const FolderFixture folder({QStringLiteral("alpha"), QStringLiteral("broken")});
+    Chooser chooser;
+    chooser.openFolder(folder.path());
+    QVERIFY(chooser.showActive());
+    if (locked)
+        QVERIFY(QFile::setPermissions(folder.sub(QStringLiteral("broken")), {}));
+    else
+        QVERIFY(QDir(folder.path()).rmdir(QStringLiteral("broken")));
+
+    chooser.doubleClick(chooser.item(QStringLiteral("broken")));
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(chooser.pathText().text(), folder.path());
+    QVERIFY(chooser.dialog.isVisible());
+    chooser.doubleClick(chooser.item(QStringLiteral("alpha")));
+    QCOMPARE(chooser.pathText().text(), folder.sub(QStringLiteral("alpha")));
+    if (locked)
+        QFile::setPermissions(folder.sub(QStringLiteral("broken")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestFRMDir::okSetsTheMainFileListAndHides()
+{
+    const FolderFixture folder({});
+    QFile icon(folder.sub(QStringLiteral("a.ico")));
+    QVERIFY(icon.open(QIODevice::WriteOnly));
+    icon.close();
+    Chooser chooser;
+    chooser.showModal([&](QDialog &) {
+        chooser.openFolder(folder.path());
+        chooser.ok().click();
+    });
+    QVERIFY(!chooser.dialog.isVisible());
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(chooser.mainFileList.path(), folder.path());
+    QCOMPARE(chooser.mainFileList.listCount(), 1);
+}
+
+void TestFRMDir::typedTextIsIgnored()
+{
+    const FolderFixture folder({QStringLiteral("alpha")});
+    Chooser chooser;
+    chooser.showModal([&](QDialog &) {
+        chooser.openFolder(folder.path());
+        chooser.pathText().clear();
+        QTest::keyClicks(&chooser.pathText(), folder.sub(QStringLiteral("alpha")));
+        chooser.ok().click();
+    });
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(chooser.mainFileList.path(), folder.path());
+}
+
+void TestFRMDir::cancelEmptiesThePathAndLeavesTheMainFileList_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape in the text box") << "Escape TXTDir";
+    QTest::newRow("Escape in the directory list") << "Escape FLEDir";
+    QTest::newRow("close box") << "close";
+}
+
+void TestFRMDir::cancelEmptiesThePathAndLeavesTheMainFileList()
+{
+    QFETCH(QString, how);
+    const FolderFixture shown({});
+    const FolderFixture other({});
+    Chooser chooser;
+    chooser.mainFileList.setPath(shown.path());
+    chooser.showModal([&](QDialog &dialog) {
+        chooser.openFolder(other.path());
+        if (how == QLatin1String("Cancel"))
+            chooser.cancel().click();
+        else if (how == QLatin1String("close"))
+            dialog.close();
+        else
+            QTest::keyClick(dialog.findChild<QWidget *>(how.section(u' ', 1)), Qt::Key_Escape);
+    });
+    QVERIFY(!chooser.dialog.isVisible());
+    QCOMPARE(chooser.dialog.chosenPath(), QString());
+    QCOMPARE(chooser.pathText().text(), QString());
+    QCOMPARE(chooser.folders().count(), 0);
+    QCOMPARE(chooser.mainFileList.path(), shown.path());
+}
+
+void TestFRMDir::reopeningAfterOkKeepsEverything()
+{
+    const FolderFixture drive({QStringLiteral("alpha")});
+    Chooser chooser;
+    chooser.drives().setDrives({QStringLiteral("/"), drive.path()});
+    chooser.showModal([&](QDialog &) {
+        QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+        chooser.doubleClick(chooser.item(QStringLiteral("alpha")));
+        chooser.ok().click();
+    });
+    QString drivePicked, pathShown, textShown;
+    chooser.showModal([&](QDialog &) {
+        drivePicked = chooser.drives().drive();
+        pathShown = chooser.folders().property("path").toString();
+        textShown = chooser.pathText().text();
+        chooser.ok().click();
+    });
+    QCOMPARE(drivePicked, drive.path());
+    QCOMPARE(pathShown, drive.sub(QStringLiteral("alpha")));
+    QCOMPARE(textShown, drive.sub(QStringLiteral("alpha")));
+    QCOMPARE(chooser.mainFileList.path(), drive.sub(QStringLiteral("alpha")));
+}
+
+void TestFRMDir::okAfterCancelReportsNoFolder()
+{
+    const FolderFixture shown({});
+    Chooser chooser;
+    chooser.mainFileList.setPath(shown.path());
+    chooser.showModal([&](QDialog &) { chooser.cancel().click(); });
+    QString textShown = QStringLiteral("unread");
+    chooser.showModal([&](QDialog &) {
+        textShown = chooser.pathText().text();
+        chooser.ok().click();
+    });
+    QCOMPARE(textShown, QString()); // the load handler did not run again
+    QCOMPARE(chooser.dialog.chosenPath(), QString());
+    QCOMPARE(chooser.mainFileList.path(), QString());
+    QCOMPARE(chooser.mainFileList.listCount(), 0);
+}
+
+void TestFRMDir::realModalShowReturnsOnOk()
+{
+    const FolderFixture folder({});
+    Chooser chooser;
+    bool wasModal = false;
+    whenModalShown([&](QWidget &modal) {
+        wasModal = &modal == &chooser.dialog;
+        modal.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", folder.path());
+        modal.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+    });
+    QtToolkit().showModal(chooser.dialog);
+    QVERIFY(wasModal);
+    QVERIFY(!chooser.dialog.isVisible());
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(chooser.mainFileList.path(), folder.path());
+}
+
+QTEST_MAIN(TestFRMDir)
+#include "tst_frmdir.moc"
