@@ -1,0 +1,68 @@
+#pragma once
+
+#include "frmicon/frmicon.h"
+#include "tests/support/scriptedtoolkit.h"
+
+#include <QColor>
+#include <QTemporaryDir>
+
+class IconCell;
+class QAction;
+class QDialog;
+class QLabel;
+
+// A folder of icon files made in a temporary directory. Sound icons are 32 x 32 and filled with
+// a colour of their own, so a test can tell which file a cell shows.
+class IconFolder
+{
+public:
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+    // Adds `count` sound icons named "icon000.ico", "icon001.ico" ..., in list order.
+    void addIcons(int count);
+    void addFile(const QString &name, const QByteArray &content);
+    void remove(const QString &name);
+
+    static QString iconName(int index);
+    static QColor iconColour(int index);
+    static QByteArray soundIcon(const QColor &colour);
+    // Text under an icon's name: not an icon file at all.
+    static QByteArray notAnIcon();
+    // A sound icon cut short inside its image data: an icon file, but damaged.
+    static QByteArray damagedIcon();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The main window on the scripted toolkit, with the placeholders "noticon.ico" and "badicon.ico"
+// in its program folder.
+struct Browser
+{
+    Browser();
+
+    QAction &action(const char *name) const;
+    IconCell &cell(int index) const;
+    QLabel &nameLabel(int index) const;
+    QLabel &folderLine() const;
+    QLabel &pageLine() const;
+    // How many cells (and their labels) are visible.
+    int visibleCells() const;
+
+    // Chooses "&Load Icons..." and, in the chooser, the folder or Cancel.
+    void load(const QString &folder);
+    void loadCancelled();
+    // What the next chooser does: open the folder and click "OK", or click "Cancel".
+    // `afterOk` runs once the chooser has set the file list; `beforeCancel` looks at the
+    // chooser while it is shown.
+    void expectChooser(const QString &folder, std::function<void()> afterOk = {});
+    void expectChooserCancelled(std::function<void(QDialog &chooser)> beforeCancel = {});
+
+    ScriptedToolkit toolkit;
+    IconFolder programFolder;
+    FrmIcon window;
+};
+
+// The colour a cell shows at its centre pixel, invalid when it shows no picture.
+QColor shownColour(const IconCell &cell);
