@@ -1,11 +1,30 @@
 #include "resources/resources.h"
 
-QIcon programIcon()
+#include "toolkit/pictureloader.h"
+
+#include <QFile>
+#include <QPixmap>
+
+namespace {
+
+QByteArray embeddedFile(const QString &fileName)
 {
-    return {};
+    QFile file(QStringLiteral(":/icons/") + fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray builtinPlaceholder(const QString &)
+} // namespace
+
+QIcon programIcon()
 {
-    return {};
+    // Decoded by the program's own loader, like every icon it shows.
+    return QIcon(
+        QPixmap::fromImage(pictureFromData(embeddedFile(QStringLiteral("trovella.ico"))).image));
+}
+
+QByteArray builtinPlaceholder(const QString &fileName)
+{
+    if (fileName != u"noticon.ico" && fileName != u"badicon.ico")
+        return {};
+    return embeddedFile(fileName);
 }

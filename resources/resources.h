@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QIcon>
 
+// The program's reverse-DNS name: the desktop entry, the AppStream metainfo and the themed icon
+// are installed under it, and the windowing system matches windows to the entry by it.
+inline constexpr char ApplicationId[] = "org.trovella.Trovella";
+
 // The program's icon, for the program's windows.
 QIcon programIcon();
 
