@@ -57,11 +57,13 @@ bool isBrowsable(const MountEntry &mount)
     if (systemTypes.contains(mount.type))
         return false;
     // Removable disks appear under /run/media on some systems; everything else under /run is the
-    // runtime's, like the other system folders and the images of snaps and containers.
+    // runtime's, like the other system folders and the images of snaps and containers. Containers
+    // also mount single files over /etc/hosts and the like.
     if (isAtOrUnder(mount.mountPoint, QStringLiteral("/run/media")))
         return true;
     static const QStringList systemFolders = {
         QStringLiteral("/dev"),
+        QStringLiteral("/etc"),
         QStringLiteral("/proc"),
         QStringLiteral("/run"),
         QStringLiteral("/sys"),
