@@ -108,12 +108,14 @@ void TestIcoWriter::qtReadsWhatWeWrite_data()
     QTest::addColumn<int>("bitsPerPixel");
     QTest::addColumn<bool>("png");
     QTest::addColumn<bool>("mask");
-    QTest::newRow("1 bit") << 1 << false << true;
-    QTest::newRow("4 bits") << 4 << false << true;
-    QTest::newRow("8 bits") << 8 << false << true;
-    QTest::newRow("32 bits") << 32 << false << true;
-    QTest::newRow("32 bits, no mask") << 32 << false << false;
-    QTest::newRow("png") << 32 << true << true;
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("1 bit") << 1 << false << true << false;
+    QTest::newRow("4 bits") << 4 << false << true << false;
+    QTest::newRow("8 bits") << 8 << false << true << false;
+    QTest::newRow("24 bits, opaque") << 24 << false << true << true;
+    QTest::newRow("32 bits") << 32 << false << true << false;
+    QTest::newRow("32 bits, no mask") << 32 << false << false << false;
+    QTest::newRow("png") << 32 << true << true << false;
 }
 
 void TestIcoWriter::qtReadsWhatWeWrite()
@@ -121,8 +123,11 @@ void TestIcoWriter::qtReadsWhatWeWrite()
     QFETCH(int, bitsPerPixel);
     QFETCH(bool, png);
     QFETCH(bool, mask);
+    QFETCH(bool, opaque);
     // Odd widths exercise row padding; 1 bit can hold only two of the colours.
     QImage image = testPattern(13, 7);
+    if (opaque)
+        image = image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
     if (bitsPerPixel == 1)
         image = image.convertToFormat(QImage::Format_Mono).convertToFormat(QImage::Format_ARGB32);
     IcoWriter::Entry e = entry(image, bitsPerPixel);
