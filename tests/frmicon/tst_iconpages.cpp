@@ -1,0 +1,393 @@
+#include "frmicon/iconcell.h"
+#include "resources/resources.h"
+#include "tests/frmicon/browserfixture.h"
+#include "tests/support/modalwatcher.h"
+#include "toolkit/pictureloader.h"
+#include "toolkit/qttoolkit.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+// Loading a folder's icon list and showing its pages, with the files that cannot be shown.
+class TestIconPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstPageOfAFolder_data();
+    void firstPageOfAFolder();
+    void laterPageKeepsEarlierCellsVisible();
+    void statesAfterLoadIcons_data();
+    void statesAfterLoadIcons();
+    void menuItemsGoOffOnlyAfterTheNoIconsMessage();
+    void unshowableFileGetsItsPlaceholder_data();
+    void unshowableFileGetsItsPlaceholder();
+    void fileDeletedAfterLoadingEndsThePage();
+    void pageZeroStartsAtTheFirstFile();
+    void everyShowReadsTheFilesAgain();
+    void namesAreShownAsPlainText();
+    void noIconsMessageThroughTheRealDialogs();
+};
+
+namespace {
+const QStringList PageMenuItems = {QStringLiteral("MNUPrint"), QStringLiteral("MNUPrvPg"),
+                                   QStringLiteral("MNUNxtPg"), QStringLiteral("MNUGoto")};
+
+bool pageMenuItemsEnabled(const Browser &browser, bool enabled)
+{
+    for (const QString &name : PageMenuItems) {
+        if (browser.action(qPrintable(name)).isEnabled() != enabled)
+            return false;
+    }
+    return true;
+}
+
+QString pageLine(int page, int pageCount)
+{
+    return QStringLiteral("Page number %1 of %2").arg(page).arg(pageCount);
+}
+} // namespace
+
+void TestIconPages::firstPageOfAFolder_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("pageCount");
+    QTest::newRow("1 file") << 1 << 1;
+    QTest::newRow("56 files") << 56 << 1;
+    QTest::newRow("57 files") << 57 << 2;
+    QTest::newRow("112 files") << 112 << 2;
+    QTest::newRow("113 files") << 113 << 3;
+}
+
+void TestIconPages::firstPageOfAFolder()
+{
+    QFETCH(int, files);
+    QFETCH(int, pageCount);
+    IconFolder folder;
+    folder.addIcons(files);
+    Browser browser;
+    browser.load(folder.path());
+
+    const BrowserState &state = browser.window.state();
+    QCOMPARE(state.FolderPath, folder.path());
+    QCOMPARE(state.IconCount, files);
+    QCOMPARE(state.PageCount, pageCount);
+    QCOMPARE(state.CurrentPage, 1);
+    QCOMPARE(browser.folderLine().text(), QStringLiteral("Icons found in ") + folder.path());
+    QCOMPARE(browser.pageLine().text(), pageLine(1, pageCount));
+    QVERIFY(pageMenuItemsEnabled(browser, true));
+
+    const int shown = std::min(files, IconsPerPage);
+    QCOMPARE(browser.visibleCells(), shown);
+    for (int k = 0; k < IconsPerPage; ++k) {
+        const bool filled = k < shown;
+        const QString name = filled ? IconFolder::iconName(k) : QString();
+        QCOMPARE(browser.nameLabel(k).text(), name);
+        QCOMPARE(browser.cell(k).accessibleName(), name);
+        QCOMPARE(shownColour(browser.cell(k)), filled ? IconFolder::iconColour(k) : QColor());
+    }
+}
+
+void TestIconPages::laterPageKeepsEarlierCellsVisible()
+{
+    IconFolder folder;
+    folder.addIcons(57);
+    Browser browser;
+    browser.load(folder.path());
+    browser.action("MNUNxtPg").trigger();
+
+    QCOMPARE(browser.window.state().CurrentPage, 2);
+    QCOMPARE(browser.pageLine().text(), pageLine(2, 2));
+    QCOMPARE(browser.nameLabel(0).text(), IconFolder::iconName(56));
+    QCOMPARE(shownColour(browser.cell(0)), IconFolder::iconColour(56));
+    // Page 1 showed every cell; page 2 clears the ones it does not fill but hides none.
+    QCOMPARE(browser.visibleCells(), IconsPerPage);
+    for (int k = 1; k < IconsPerPage; ++k) {
+        QCOMPARE(browser.nameLabel(k).text(), QString());
+        QVERIFY(browser.cell(k).picture().isNull());
+    }
+}
+
+namespace {
+enum class Before
+{
+    Start,
+    NothingLoaded,
+    NoIcons,
+    Loaded
+};
+enum class Choice
+{
+    Cancel,
+    EmptyFolder,
+    ThreeIcons
+};
+} // namespace
+
+void TestIconPages::statesAfterLoadIcons_data()
+{
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<Choice>("choice");
+    QTest::addColumn<bool>("menuItemsOn");
+    QTest::addColumn<int>("visibleCells");
+
+    QTest::newRow("cancel at start-up") << Before::Start << Choice::Cancel << true << 0;
+    QTest::newRow("cancel after a page") << Before::Loaded << Choice::Cancel << true << 5;
+    QTest::newRow("cancel after no icons") << Before::NoIcons << Choice::Cancel << false << 0;
+    QTest::newRow("no icons at start-up") << Before::Start << Choice::EmptyFolder << false << 0;
+    QTest::newRow("no icons after a page") << Before::Loaded << Choice::EmptyFolder << false << 5;
+    QTest::newRow("icons at start-up") << Before::Start << Choice::ThreeIcons << true << 3;
+    QTest::newRow("icons after no icons") << Before::NoIcons << Choice::ThreeIcons << true << 3;
+    QTest::newRow("icons after nothing")
+        << Before::NothingLoaded << Choice::ThreeIcons << true << 3;
+    QTest::newRow("icons after five") << Before::Loaded << Choice::ThreeIcons << true << 5;
+}
+
+void TestIconPages::statesAfterLoadIcons()
+{
+    QFETCH(Before, before);
+    QFETCH(Choice, choice);
+    QFETCH(bool, menuItemsOn);
+    QFETCH(int, visibleCells);
+    IconFolder empty, three, five;
+    three.addIcons(3);
+    five.addIcons(5);
+    Browser browser;
+    const QString noIcons = QStringLiteral("No Icon files (*.ico) to display.");
+
+    switch (before) {
+    case Before::Start:
+        break;
+    case Before::NothingLoaded:
+        browser.loadCancelled();
+        break;
+    case Before::NoIcons:
+        browser.toolkit.expectMessage(noIcons, Toolkit::ExclamationStyle,
+                                      QStringLiteral("No sir..."));
+        browser.load(empty.path());
+        break;
+    case Before::Loaded:
+        browser.load(five.path());
+        browser.action("MNUNxtPg").trigger(); // CurrentPage is 1 again afterwards
+        break;
+    }
+
+    switch (choice) {
+    case Choice::Cancel:
+        browser.loadCancelled();
+        break;
+    case Choice::EmptyFolder:
+        browser.toolkit.expectMessage(noIcons, Toolkit::ExclamationStyle,
+                                      QStringLiteral("No sir..."));
+        browser.load(empty.path());
+        break;
+    case Choice::ThreeIcons:
+        browser.load(three.path());
+        break;
+    }
+    browser.toolkit.verifyDone();
+
+    const BrowserState &state = browser.window.state();
+    const QString folder = choice == Choice::Cancel        ? QString()
+                           : choice == Choice::EmptyFolder ? empty.path()
+                                                           : three.path();
+    const int icons = choice == Choice::ThreeIcons ? 3 : 0;
+    QCOMPARE(state.FolderPath, folder);
+    QCOMPARE(state.IconCount, icons);
+    QCOMPARE(state.PageCount, icons ? 1 : 0);
+    QCOMPARE(state.CurrentPage, 1);
+    QVERIFY(pageMenuItemsEnabled(browser, menuItemsOn));
+    QCOMPARE(browser.visibleCells(), visibleCells);
+    QCOMPARE(browser.folderLine().text(),
+             icons ? QStringLiteral("Icons found in ") + folder : QString());
+    QCOMPARE(browser.pageLine().text(), icons ? pageLine(1, 1) : QString());
+    for (int k = 0; k < IconsPerPage; ++k) {
+        QCOMPARE(browser.nameLabel(k).text(), k < icons ? IconFolder::iconName(k) : QString());
+        QCOMPARE(browser.cell(k).picture().isNull(), k >= icons);
+    }
+}
+
+void TestIconPages::menuItemsGoOffOnlyAfterTheNoIconsMessage()
+{
+    IconFolder empty;
+    Browser browser;
+    bool onWhileShown = false;
+    browser.toolkit.expectMessage(QStringLiteral("No Icon files (*.ico) to display."),
+                                  Toolkit::ExclamationStyle, QStringLiteral("No sir..."),
+                                  [&] { onWhileShown = pageMenuItemsEnabled(browser, true); });
+    browser.load(empty.path());
+    QVERIFY(onWhileShown);
+    QVERIFY(pageMenuItemsEnabled(browser, false));
+}
+
+void TestIconPages::unshowableFileGetsItsPlaceholder_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QByteArray>("placeholderFile"); // empty: missing
+    const QByteArray black = IconFolder::soundIcon(Qt::black);
+    const QByteArray broken = IconFolder::notAnIcon();
+    const QString noticon = QStringLiteral("noticon.ico");
+    const QString badicon = QStringLiteral("badicon.ico");
+    const QByteArray invalid = IconFolder::notAnIcon();
+    const QByteArray damaged = IconFolder::damagedIcon();
+    const QString invalidMessage = QStringLiteral("Invalid icon file - icon001.ico");
+    const QString damagedMessage = QStringLiteral("Icon file error - icon001.ico");
+
+    QTest::newRow("invalid") << invalid << 481 << invalidMessage << noticon << black;
+    QTest::newRow("invalid, no placeholder file")
+        << invalid << 481 << invalidMessage << noticon << QByteArray();
+    QTest::newRow("invalid, placeholder file broken")
+        << invalid << 481 << invalidMessage << noticon << broken;
+    QTest::newRow("empty file") << QByteArray() << 481 << invalidMessage << noticon << black;
+    QTest::newRow("damaged") << damaged << 3718 << damagedMessage << badicon << black;
+    QTest::newRow("damaged, no placeholder file")
+        << damaged << 3718 << damagedMessage << badicon << QByteArray();
+    QTest::newRow("damaged, placeholder file broken")
+        << damaged << 3718 << damagedMessage << badicon << broken;
+}
+
+void TestIconPages::unshowableFileGetsItsPlaceholder()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, placeholder);
+    QFETCH(QByteArray, placeholderFile);
+    IconFolder folder, programFolder;
+    folder.addIcons(3);
+    folder.addFile(IconFolder::iconName(1), content);
+    if (!placeholderFile.isEmpty())
+        programFolder.addFile(placeholder, placeholderFile);
+    Browser browser;
+    browser.toolkit.setProgramFolder(programFolder.path());
+
+    const Picture fromFile = pictureFromData(placeholderFile);
+    const QImage expected = fromFile.isValid()
+                                ? fromFile.image
+                                : pictureFromData(builtinPlaceholder(placeholder)).image;
+    QVERIFY(!expected.isNull());
+
+    // The message holds the page: the file before is shown, the failing one has its name only.
+    bool partlyDrawn = false;
+    browser.toolkit.expectMessage(
+        message, Toolkit::StopStyle, QStringLiteral("Error ") + QString::number(code), [&] {
+            partlyDrawn = browser.cell(0).isVisible() &&
+                          browser.nameLabel(1).text() == IconFolder::iconName(1) &&
+                          browser.cell(1).isHidden() && browser.nameLabel(2).text().isEmpty();
+        });
+    browser.window.show();
+    browser.load(folder.path());
+    QVERIFY(partlyDrawn);
+    QCOMPARE(browser.visibleCells(), 3);
+    QCOMPARE(browser.nameLabel(1).text(), IconFolder::iconName(1));
+    QCOMPARE(browser.cell(1).picture(), expected);
+    QCOMPARE(shownColour(browser.cell(2)), IconFolder::iconColour(2));
+}
+
+void TestIconPages::fileDeletedAfterLoadingEndsThePage()
+{
+    IconFolder folder;
+    folder.addIcons(3);
+    const QString deleted = folder.filePath(IconFolder::iconName(1));
+    const Picture missing = loadPicture(QFile::encodeName(deleted));
+    QVERIFY(missing.errorCode != Picture::NotAnIconFile);
+    QVERIFY(missing.errorCode != Picture::DamagedIconFile);
+    QVERIFY(!missing.errorText.isEmpty());
+
+    Browser browser;
+    // The list is taken when the folder is chosen; the file goes before the page is shown.
+    browser.expectChooser(folder.path(), [&] { folder.remove(IconFolder::iconName(1)); });
+    browser.toolkit.expectMessage(missing.errorText, Toolkit::StopStyle,
+                                  QStringLiteral("Error ") + QString::number(missing.errorCode));
+    browser.action("MNUView").trigger();
+
+    QCOMPARE(browser.pageLine().text(), pageLine(1, 1));
+    QCOMPARE(browser.window.state().CurrentPage, 1);
+    QCOMPARE(browser.visibleCells(), 1);
+    QCOMPARE(browser.nameLabel(1).text(), IconFolder::iconName(1));
+    QVERIFY(browser.cell(1).picture().isNull());
+    QCOMPARE(browser.nameLabel(2).text(), QString());
+}
+
+void TestIconPages::pageZeroStartsAtTheFirstFile()
+{
+    IconFolder folder;
+    folder.addIcons(60);
+    Browser browser;
+    browser.load(folder.path());
+    browser.action("MNUNxtPg").trigger();
+    browser.window.DisplayPage(0);
+    QCOMPARE(browser.pageLine().text(), pageLine(0, 2));
+    QCOMPARE(browser.nameLabel(0).text(), IconFolder::iconName(0));
+    QCOMPARE(browser.nameLabel(55).text(), IconFolder::iconName(55));
+    QCOMPARE(shownColour(browser.cell(0)), IconFolder::iconColour(0));
+}
+
+void TestIconPages::everyShowReadsTheFilesAgain()
+{
+    IconFolder folder;
+    folder.addIcons(2);
+    Browser browser;
+    browser.load(folder.path());
+    folder.addFile(IconFolder::iconName(0), IconFolder::soundIcon(Qt::darkGreen));
+    browser.action("MNUFirst").trigger();
+    QCOMPARE(shownColour(browser.cell(0)), QColor(Qt::darkGreen));
+    // A file added after loading is not listed until the folder is chosen again.
+    folder.addIcons(3);
+    browser.action("MNULast").trigger();
+    QCOMPARE(browser.visibleCells(), 2);
+}
+
+void TestIconPages::namesAreShownAsPlainText()
+{
+    IconFolder folder;
+    const QString name = QStringLiteral("<b>bold</b>&amp;.ico");
+    folder.addFile(name, IconFolder::soundIcon(Qt::blue));
+    Browser browser;
+    browser.load(folder.path());
+    QCOMPARE(browser.nameLabel(0).text(), name);
+    QCOMPARE(browser.nameLabel(0).textFormat(), Qt::PlainText);
+    QCOMPARE(browser.cell(0).accessibleName(), name);
+    QCOMPARE(browser.folderLine().textFormat(), Qt::PlainText);
+}
+
+void TestIconPages::noIconsMessageThroughTheRealDialogs()
+{
+    IconFolder empty;
+    QtToolkit toolkit;
+    FrmIcon window(toolkit);
+    QString text, title;
+    int icon = -1;
+    whenModalShown([&](QWidget &chooser) {
+        QObject *list = chooser.findChild<QObject *>(QStringLiteral("FLEDir"));
+        auto *ok = chooser.findChild<QPushButton *>(QStringLiteral("CMDOK"));
+        if (!list || !ok) {
+            chooser.hide();
+            return;
+        }
+        whenModalShown([&](QWidget &modal) {
+            auto &box = dynamic_cast<QMessageBox &>(modal);
+            text = box.text();
+            title = box.windowTitle();
+            icon = box.icon();
+            box.button(QMessageBox::Ok)->click();
+        });
+        list->setProperty("path", empty.path());
+        ok->click();
+    });
+    window.formLoad();
+    QCOMPARE(text, QStringLiteral("No Icon files (*.ico) to display."));
+    QCOMPARE(title, QStringLiteral("No sir..."));
+    QCOMPARE(icon, int(QMessageBox::Warning));
+    QVERIFY(!window.findChild<QAction *>(QStringLiteral("MNUGoto"))->isEnabled());
+}
+
+QTEST_MAIN(TestIconPages)
+#include "tst_iconpages.moc"
