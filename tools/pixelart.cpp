@@ -86,7 +86,6 @@ Result Parser::run(const QByteArray &text)
     IcoWriter::Entry entry;
     entry.image = m_image;
     entry.bitsPerPixel = m_depth;
-    entry.mask = true;
     if (m_depth == 4)
         entry.palette = IcoWriter::standardPalette16();
     else if (m_depth <= 8)
