@@ -35,14 +35,14 @@ std::optional<int> pageFromAnswer(QStringView answer, int lastPage)
     if (negative)
         return std::nullopt;
 
-    // Compare as digit strings first, so that no answer, however long, can overflow.
+    // An answer with more digits than the last page is beyond it, however long it is; the rest
+    // have at most as many digits as an int and fit a 64-bit number.
     while (whole.startsWith(QLatin1Char('0')))
         whole = whole.sliced(1);
-    const QString last = QString::number(lastPage);
-    if (whole.isEmpty() || whole.size() > last.size())
+    if (whole.isEmpty() || whole.size() > QString::number(lastPage).size())
         return std::nullopt;
-    const int page = whole.toInt();
+    const qint64 page = whole.toLongLong();
     if (page > lastPage)
         return std::nullopt;
-    return page;
+    return int(page);
 }
