@@ -12,6 +12,16 @@ struct Picture
     // The file is an icon file, but damaged.
     static constexpr int DamagedIconFile = 3718;
 
+    // What the system says, in the numbers users of such programs know.
+    static constexpr int OutOfMemory = 7; // also: a file too large to be an icon file
+    static constexpr int BadFileName = 52;
+    static constexpr int FileNotFound = 53;
+    static constexpr int DeviceError = 57;
+    static constexpr int TooManyFiles = 67;
+    static constexpr int PermissionDenied = 70;
+    static constexpr int PathFileAccessError = 75; // not a regular file, a link loop
+    static constexpr int PathNotFound = 76;
+
     QImage image;      // null on failure
     int errorCode = 0; // 0 on success
     QString errorText;

@@ -1,4 +1,189 @@
-int main()
+// icocheck: runs the program's own icon loader on files and prints one line for each, so that
+// icon files and the loader can be checked from the command line:
+//
+//     FILE: ok WIDTHxHEIGHT BPP bmp|png [rgba-sha256=HEX]
+//     FILE: error CODE TEXT
+//
+// It starts no application object: the loader needs none, and many runs over many files should
+// cost little more than the decoding itself.
+
+#include "toolkit/icofilereader.h"
+#include "toolkit/icondecoder.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QList>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int ExitAllDecoded = 0;
+constexpr int ExitSomeFailed = 1;
+constexpr int ExitBadUsage = 2;
+
+constexpr char Usage[] = "usage: icocheck [--all] [--hash] [--png DIR] FILE...\n";
+
+struct Options
 {
-    return 2;
+    bool all = false;
+    bool hash = false;
+    QByteArray pngFolder; // empty: no pictures written
+    QList<QByteArray> files;
+};
+
+// File names are bytes, taken as given; "--" ends the options.
+std::optional<Options> parseArguments(int argc, char **argv)
+{
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (optionsEnded || !argument.startsWith("--")) {
+            options.files.append(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--all") {
+            options.all = true;
+        } else if (argument == "--hash") {
+            options.hash = true;
+        } else if (argument == "--png" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            options.pngFolder = argv[++i];
+        } else {
+            std::fprintf(stderr, "icocheck: bad option %s\n", argv[i]);
+            return std::nullopt;
+        }
+    }
+    if (options.files.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+// SHA-256 of 8-bit RGBA rows, top to bottom, not premultiplied. Fully transparent pixels count
+// as four zero bytes: what colour they hide differs between writers and means nothing.
+QByteArray rgbaHash(const QImage &image)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray row(qsizetype(image.width()) * 4, Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        auto *out = reinterpret_cast<uchar *>(row.data());
+        for (int x = 0; x < image.width(); ++x, out += 4) {
+            const QRgb pixel = qAlpha(line[x]) == 0 ? 0 : line[x];
+            out[0] = uchar(qRed(pixel));
+            out[1] = uchar(qGreen(pixel));
+            out[2] = uchar(qBlue(pixel));
+            out[3] = uchar(qAlpha(pixel));
+        }
+        hash.addData(row);
+    }
+    return hash.result().toHex();
+}
+
+QByteArray failureText(const Picture &failure)
+{
+    return "error " + QByteArray::number(failure.errorCode) + ' ' + failure.errorText.toUtf8();
+}
+
+QByteArray description(const IconDecoder::DecodedImage &decoded, bool withHash)
+{
+    if (!decoded.isValid())
+        return failureText(decoded.picture);
+    const QImage &image = decoded.picture.image;
+    QByteArray text =
+        "ok " + QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ' ' +
+        QByteArray::number(decoded.format.bitsPerPixel) + (decoded.format.png ? " png" : " bmp");
+    if (withHash)
+        text += " rgba-sha256=" + rgbaHash(image);
+    return text;
+}
+
+void printLine(const QByteArray &name, const QByteArray &text)
+{
+    const QByteArray line = name + ": " + text + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+}
+
+bool writePng(const QImage &image, const QByteArray &path)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return false;
+    std::FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written =
+        std::fwrite(png.constData(), 1, size_t(png.size()), file) == size_t(png.size());
+    return std::fclose(file) == 0 && written;
+}
+
+class Checker
+{
+public:
+    explicit Checker(const Options &options)
+        : m_options(options)
+    {
+    }
+
+    // Prints the file's lines; returns whether everything in them decoded.
+    bool check(const QByteArray &path) const
+    {
+        const IconFileContent content = readIconFile(path);
+        if (!content.isValid()) {
+            printLine(path, failureText({QImage(), content.errorCode, content.errorText}));
+            return false;
+        }
+        const IconDecoder::IconFile file(content.bytes);
+        if (!file.isValid()) {
+            printLine(path, failureText(file.failure()));
+            return false;
+        }
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        if (!m_options.all)
+            return report(path, file.decodeForCell(1.0), name);
+        bool allDecoded = true;
+        for (qsizetype i = 0; i < file.imageCount(); ++i) {
+            const QByteArray index = QByteArray::number(i);
+            allDecoded &= report(path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
+        }
+        return allDecoded;
+    }
+
+private:
+    bool report(const QByteArray &label, const IconDecoder::DecodedImage &decoded,
+                const QByteArray &pngName) const
+    {
+        printLine(label, description(decoded, m_options.hash));
+        if (!decoded.isValid())
+            return false;
+        if (m_options.pngFolder.isEmpty())
+            return true;
+        const QByteArray pngPath = m_options.pngFolder + '/' + pngName + ".png";
+        if (writePng(decoded.picture.image, pngPath))
+            return true;
+        std::fprintf(stderr, "icocheck: cannot write %s\n", pngPath.constData());
+        return false;
+    }
+
+    const Options &m_options;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::optional<Options> options = parseArguments(argc, argv);
+    if (!options) {
+        std::fputs(Usage, stderr);
+        return ExitBadUsage;
+    }
+    const Checker checker(*options);
+    bool allDecoded = true;
+    for (const QByteArray &file : options->files)
+        allDecoded &= checker.check(file);
+    return allDecoded ? ExitAllDecoded : ExitSomeFailed;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "toolkit/icondecoder.h"
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Device-independent bitmaps, as icon files hold them and as BMP files carry them.
+namespace Dib {
+
+enum class Layout
+{
+    // In an icon file: the header's height counts the colour rows and the AND mask rows, both
+    // bottom-up; the mask may be missing.
+    IconImage,
+    // In a BMP file: the full height, no mask; a negative height means rows top-down.
+    Bitmap,
+};
+
+// What the header says, checked against the bytes that are really there: every offset below
+// lies inside the data given to readHeader.
+struct Header
+{
+    IconDecoder::ImageFormat format;
+    bool topDown = false;
+    std::array<quint32, 4> masks{}; // red, green, blue, alpha for 16 and 32 bits
+    qsizetype paletteOffset = 0;
+    int paletteSize = 0; // colours in the table that pixels can use
+    qsizetype pixelOffset = 0;
+    qsizetype stride = 0;
+    qsizetype maskOffset = -1; // -1: no AND mask, the image is opaque
+};
+
+// Reads and checks a DIB's header, colour table and the extent of its pixels. The pixels start
+// after the colour table, or at `pixelOffset` when that lies beyond it (a BMP file says where).
+// On failure, `damage` says what is wrong.
+std::optional<Header> readHeader(QByteArrayView dib, Layout layout, QString &damage,
+                                 quint64 pixelOffset = 0);
+
+// Decodes the pixels of a DIB whose header readHeader accepted. Returns a null image only when
+// memory for it cannot be had.
+QImage decode(QByteArrayView dib, const Header &header);
+
+} // namespace Dib

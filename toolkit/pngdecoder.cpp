@@ -1,0 +1,92 @@
+#include "toolkit/pngdecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+
+namespace Png {
+namespace {
+
+constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+constexpr qsizetype SignatureSize = 8;
+constexpr qsizetype HeaderChunkEnd = SignatureSize + 8 + 13; // length, type, fields
+
+// Qt's reader refuses pictures needing more memory than this. Our own size check comes first;
+// this stays as a second fence should the reader ever allocate more than the header implies
+// (16-bit pictures at the largest size need 8 MiB).
+constexpr int AllocationLimitMiB = 32;
+
+// Channels per pixel of each PNG colour type, and the bit depths it allows as a bit set.
+struct ColourType
+{
+    int channels = 0;
+    unsigned depths = 0;
+};
+
+ColourType colourType(uchar type)
+{
+    constexpr unsigned Bits1To16 = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8 | 1u << 16;
+    constexpr unsigned Bits1To8 = 1u << 1 | 1u << 2 | 1u << 4 | 1u << 8;
+    constexpr unsigned Bits8And16 = 1u << 8 | 1u << 16;
+    switch (type) {
+    case 0: // grey
+        return {1, Bits1To16};
+    case 2: // RGB
+        return {3, Bits8And16};
+    case 3: // palette
+        return {1, Bits1To8};
+    case 4: // grey and alpha
+        return {2, Bits8And16};
+    case 6: // RGBA
+        return {4, Bits8And16};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool hasSignature(QByteArrayView data)
+{
+    return data.startsWith(QByteArrayView(Signature, SignatureSize));
+}
+
+std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView png, QString &damage)
+{
+    const auto fail = [&damage](const char *reason) {
+        damage = QString::fromLatin1(reason);
+        return std::nullopt;
+    };
+    if (png.size() < HeaderChunkEnd)
+        return fail("PNG header truncated");
+    const auto *header = reinterpret_cast<const uchar *>(png.data()) + SignatureSize;
+    if (qFromBigEndian<quint32>(header) != 13 || png.sliced(SignatureSize + 4, 4) != "IHDR")
+        return fail("PNG stream without its header");
+    const quint32 width = qFromBigEndian<quint32>(header + 8);
+    const quint32 height = qFromBigEndian<quint32>(header + 12);
+    const uchar depth = header[16];
+    const ColourType type = colourType(header[17]);
+    if (width == 0 || height == 0 || width > quint32(IconDecoder::MaxDimension) ||
+        height > quint32(IconDecoder::MaxDimension))
+        return fail("PNG image size out of range");
+    if (depth > 16 || (type.depths & (1u << depth)) == 0)
+        return fail("PNG colour type or bit depth unknown");
+    return IconDecoder::ImageFormat{int(width), int(height), type.channels * depth, true};
+}
+
+QImage decode(QByteArrayView png, const IconDecoder::ImageFormat &format, QString &damage)
+{
+    QByteArray bytes = QByteArray::fromRawData(png.data(), png.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader::setAllocationLimit(AllocationLimitMiB);
+    QImageReader reader(&buffer, "png");
+    QImage image;
+    if (!reader.read(&image) || image.size() != QSize(format.width, format.height)) {
+        damage = QStringLiteral("corrupt PNG stream");
+        return {};
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace Png
