@@ -79,6 +79,8 @@ DirListBox::DirListBox(QWidget *parent)
 {
     setItemDelegate(new IndentingDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The list is narrow: a long name is cut short rather than costing a row to a scroll bar.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void DirListBox::setPath(const QString &path)
@@ -113,6 +115,9 @@ void DirListBox::showFolders()
     for (const QString &name : subfolderNames(m_path))
         addFolder(name, childPath(m_path, name), depth + 1, closedFolder);
     setCurrentRow(openRow);
+    // The open folder and its subfolders are what the user looks at; the way up stays a scroll
+    // away.
+    scrollToItem(item(openRow), QAbstractItemView::PositionAtTop);
 }
 
 void DirListBox::addFolder(const QString &name, const QString &path, int depth, const QIcon &icon)

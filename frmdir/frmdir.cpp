@@ -15,7 +15,7 @@ const auto FixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // Neither button is the dialog's default, so Enter in the directory list opens a folder.
-QPushButton *plainButton(const QString &text, const QString &name, QWidget *parent)
+QPushButton *nonDefaultButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -55,9 +55,9 @@ FRMDir::FRMDir(FileListBox &mainFileList, QWidget *parent)
     m_pathText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pathText->setGeometry(twipsRect(2400, 720, 2655, 855));
 
-    auto *ok = plainButton(QStringLiteral("OK"), QStringLiteral("CMDOK"), this);
+    auto *ok = nonDefaultButton(QStringLiteral("OK"), QStringLiteral("CMDOK"), this);
     ok->setGeometry(twipsRect(2400, 1680, 1215, 495));
-    auto *cancel = plainButton(QStringLiteral("Cancel"), QStringLiteral("CMDCancel"), this);
+    auto *cancel = nonDefaultButton(QStringLiteral("Cancel"), QStringLiteral("CMDCancel"), this);
     cancel->setGeometry(twipsRect(3840, 1680, 1215, 495));
 
     setTabOrder(m_pathText, ok);
@@ -66,10 +66,10 @@ FRMDir::FRMDir(FileListBox &mainFileList, QWidget *parent)
     setTabOrder(m_folders, m_drives);
     m_pathText->setFocus();
 
-    connect(m_drives, &DriveListBox::driveChanged, this, &FRMDir::driveChanged);
-    connect(m_folders, &DirListBox::pathChanged, this, &FRMDir::pathChanged);
-    connect(ok, &QPushButton::clicked, this, &FRMDir::okClicked);
-    connect(cancel, &QPushButton::clicked, this, &FRMDir::cancelClicked);
+    connect(m_drives, &DriveListBox::driveChanged, this, &FRMDir::openSelectedDrive);
+    connect(m_folders, &DirListBox::pathChanged, this, &FRMDir::echoPath);
+    connect(ok, &QPushButton::clicked, this, &FRMDir::chooseFolder);
+    connect(cancel, &QPushButton::clicked, this, &FRMDir::cancel);
     load();
 }
 
@@ -80,7 +80,7 @@ QString FRMDir::chosenPath() const
 
 void FRMDir::reject()
 {
-    cancelClicked();
+    cancel();
 }
 
 void FRMDir::load()
@@ -88,23 +88,23 @@ void FRMDir::load()
     m_folders->setPath(QStringLiteral("c:\\"));
 }
 
-void FRMDir::driveChanged()
+void FRMDir::openSelectedDrive()
 {
     m_folders->setPath(m_drives->drive());
 }
 
-void FRMDir::pathChanged()
+void FRMDir::echoPath()
 {
     m_pathText->setText(m_folders->path());
 }
 
-void FRMDir::okClicked()
+void FRMDir::chooseFolder()
 {
     hide();
     m_mainFileList.setPath(m_folders->path());
 }
 
-void FRMDir::cancelClicked()
+void FRMDir::cancel()
 {
     hide();
     m_folders->setPath(QString());

@@ -25,11 +25,12 @@ public:
     void reject() override;
 
 private:
+    // The handlers: the dialog's load, a change of drive or of folder, and the two buttons.
     void load();
-    void driveChanged();
-    void pathChanged();
-    void okClicked();
-    void cancelClicked();
+    void openSelectedDrive();
+    void echoPath();
+    void chooseFolder();
+    void cancel();
 
     FileListBox &m_mainFileList;
     DriveListBox *m_drives;

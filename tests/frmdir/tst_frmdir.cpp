@@ -117,6 +117,8 @@ private slots:
     void openingAFolderPutsItsPathInTheTextBox_data();
     void openingAFolderPutsItsPathInTheTextBox();
     void openingAFolderOnTheWayDownGoesUp();
+    void enterElsewhereChoosesNothing_data();
+    void enterElsewhereChoosesNothing();
     void typingMovesOnlyTheHighlight();
     void settingTheOpenFolderAgainIsNoChange();
     void pickingADriveMovesTheList();
@@ -274,6 +276,27 @@ void TestFRMDir::openingAFolderOnTheWayDownGoesUp()
     QCOMPARE(chooser.pathText().text(), folder.path());
     chooser.doubleClick(chooser.folders().item(0));
     QCOMPARE(chooser.pathText().text(), chooser.folders().item(0)->text());
+}
+
+void TestFRMDir::enterElsewhereChoosesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("TXTDir") << "TXTDir";
+    QTest::newRow("DRVDir") << "DRVDir";
+}
+
+void TestFRMDir::enterElsewhereChoosesNothing()
+{
+    QFETCH(QString, name);
+    Chooser chooser;
+    QVERIFY(chooser.showActive());
+    QSignalSpy okClicks(&chooser.ok(), &QPushButton::clicked);
+    auto *widget = chooser.dialog.findChild<QWidget *>(name);
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return);
+    QVERIFY(chooser.dialog.isVisible());
+    QCOMPARE(okClicks.count(), 0);
+    QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/"));
 }
 
 void TestFRMDir::typingMovesOnlyTheHighlight()
