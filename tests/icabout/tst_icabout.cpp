@@ -245,10 +245,10 @@ void TestIcAbout::pictureFillsItsThinFrame()
     QColor frameColour;
     ScriptedToolkit toolkit;
     lookAtAbout(toolkit, m_mainWindow, [&](icabout &box) {
-        QLabel *box34 = picture(box);
-        picturePixels = argb(box34->pixmap().toImage());
-        onScreen = argb(box34->grab().toImage());
-        frameColour = box34->palette().color(QPalette::WindowText);
+        QLabel *frame = picture(box);
+        picturePixels = argb(frame->pixmap().toImage());
+        onScreen = argb(frame->grab().toImage());
+        frameColour = frame->palette().color(QPalette::WindowText);
     });
     QCOMPARE(onScreen.size(), QSize(34, 34));
     QCOMPARE(onScreen.copy(1, 1, 32, 32), picturePixels);
