@@ -1,0 +1,41 @@
+# Installing Trovella and packaging it as a .deb.
+#
+# The program reads its placeholder icons from the folder that holds its executable, so the
+# executable and the placeholders share a private folder, and bin/ holds a relative link to it.
+# The link resolves to the real file (/proc/self/exe), so the program finds its folder when
+# started through the link as well.
+include(GNUInstallDirs)
+
+set(program_dir lib/trovella)
+install(TARGETS trovella RUNTIME DESTINATION ${program_dir})
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/noticon.ico ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/badicon.ico
+        DESTINATION ${program_dir})
+
+file(RELATIVE_PATH link_target /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${program_dir}/trovella)
+set(program_link ${PROJECT_BINARY_DIR}/packaging/trovella)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+file(CREATE_LINK ${link_target} ${program_link} SYMBOLIC)
+install(FILES ${program_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(resources_dir ${PROJECT_BINARY_DIR}/resources)
+set(id ${TROVELLA_APPLICATION_ID})
+install(FILES ${resources_dir}/${id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${resources_dir}/${id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${resources_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+set(CPACK_PACKAGE_NAME trovella)
+set(CPACK_PACKAGE_VENDOR "The Trovella developers")
+set(CPACK_PACKAGE_CONTACT "The Trovella developers <trovella@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "look through a folder of Windows icon files")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Trovella shows the Windows icon files (.ico) of a folder 56 to a page, in a fixed grid of \
+eight rows and seven columns, each icon with its file name under it. It pages through them, \
+goes to a page by its number and prints a page or every page in turn.")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/trovella)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_GENERATOR DEB)
+include(CPack)

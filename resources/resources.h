@@ -5,7 +5,7 @@
 
 // The program's reverse-DNS name: the desktop entry, the AppStream metainfo and the themed icon
 // are installed under it, and the windowing system matches windows to the entry by it.
-inline constexpr char ApplicationId[] = "org.trovella.Trovella";
+inline constexpr char ApplicationId[] = "org.trovella.trovella";
 
 // The program's icon, for the program's windows.
 QIcon programIcon();
