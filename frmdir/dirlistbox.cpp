@@ -57,6 +57,16 @@ QString listableFolder(const QString &path)
     return folder;
 }
 
+// What setting the path opens: nothing for empty text, the root for "c:\", else the folder.
+QString folderToOpen(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    if (path.compare(QLatin1String("c:\\"), Qt::CaseInsensitive) == 0)
+        return QDir::rootPath();
+    return listableFolder(path);
+}
+
 QString childPath(const QString &folder, const QString &name)
 {
     if (folder.endsWith(QLatin1Char('/')))
@@ -85,10 +95,7 @@ DirListBox::DirListBox(QWidget *parent)
 
 void DirListBox::setPath(const QString &path)
 {
-    const QString newPath = path.isEmpty() ? QString()
-                            : path.compare(QLatin1String("c:\\"), Qt::CaseInsensitive) == 0
-                                ? QDir::rootPath()
-                                : listableFolder(path);
+    const QString newPath = folderToOpen(path);
     const bool changed = newPath != m_path;
     m_path = newPath;
     showFolders();
