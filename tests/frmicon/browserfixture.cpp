@@ -121,12 +121,17 @@ int Browser::visibleCells() const
 void Browser::load(const QString &folder)
 {
     expectChooser(folder);
-    action("MNUView").trigger();
+    loadIcons();
 }
 
 void Browser::loadCancelled()
 {
     expectChooserCancelled();
+    loadIcons();
+}
+
+void Browser::loadIcons()
+{
     action("MNUView").trigger();
 }
 

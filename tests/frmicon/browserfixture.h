@@ -53,6 +53,8 @@ struct Browser
     // Chooses "&Load Icons..." and, in the chooser, the folder or Cancel.
     void load(const QString &folder);
     void loadCancelled();
+    // Chooses "&Load Icons..." with the chooser and what follows expected beforehand.
+    void loadIcons();
     // What the next chooser does: open the folder and click "OK", or click "Cancel".
     // `afterOk` runs once the chooser has set the file list; `beforeCancel` looks at the
     // chooser while it is shown.

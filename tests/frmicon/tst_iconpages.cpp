@@ -166,9 +166,10 @@ void TestIconPages::statesAfterLoadIcons()
         browser.loadCancelled();
         break;
     case Before::NoIcons:
+        browser.expectChooser(empty.path());
         browser.toolkit.expectMessage(noIcons, Toolkit::ExclamationStyle,
                                       QStringLiteral("No sir..."));
-        browser.load(empty.path());
+        browser.loadIcons();
         break;
     case Before::Loaded:
         browser.load(five.path());
@@ -181,9 +182,10 @@ void TestIconPages::statesAfterLoadIcons()
         browser.loadCancelled();
         break;
     case Choice::EmptyFolder:
+        browser.expectChooser(empty.path());
         browser.toolkit.expectMessage(noIcons, Toolkit::ExclamationStyle,
                                       QStringLiteral("No sir..."));
-        browser.load(empty.path());
+        browser.loadIcons();
         break;
     case Choice::ThreeIcons:
         browser.load(three.path());
@@ -216,10 +218,11 @@ void TestIconPages::menuItemsGoOffOnlyAfterTheNoIconsMessage()
     IconFolder empty;
     Browser browser;
     bool onWhileShown = false;
+    browser.expectChooser(empty.path());
     browser.toolkit.expectMessage(QStringLiteral("No Icon files (*.ico) to display."),
                                   Toolkit::ExclamationStyle, QStringLiteral("No sir..."),
                                   [&] { onWhileShown = pageMenuItemsEnabled(browser, true); });
-    browser.load(empty.path());
+    browser.loadIcons();
     QVERIFY(onWhileShown);
     QVERIFY(pageMenuItemsEnabled(browser, false));
 }
@@ -274,6 +277,7 @@ void TestIconPages::unshowableFileGetsItsPlaceholder()
                                 : pictureFromData(builtinPlaceholder(placeholder)).image;
     QVERIFY(!expected.isNull());
 
+    browser.expectChooser(folder.path());
     // The message holds the page: the file before is shown, the failing one has its name only.
     bool partlyDrawn = false;
     browser.toolkit.expectMessage(
@@ -283,7 +287,7 @@ void TestIconPages::unshowableFileGetsItsPlaceholder()
                           browser.cell(1).isHidden() && browser.nameLabel(2).text().isEmpty();
         });
     browser.window.show();
-    browser.load(folder.path());
+    browser.loadIcons();
     QVERIFY(partlyDrawn);
     QCOMPARE(browser.visibleCells(), 3);
     QCOMPARE(browser.nameLabel(1).text(), IconFolder::iconName(1));
@@ -295,18 +299,23 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
 {
     IconFolder folder;
     folder.addIcons(3);
-    const QString deleted = folder.filePath(IconFolder::iconName(1));
-    const Picture missing = loadPicture(QFile::encodeName(deleted));
-    QVERIFY(missing.errorCode != Picture::NotAnIconFile);
-    QVERIFY(missing.errorCode != Picture::DamagedIconFile);
-    QVERIFY(!missing.errorText.isEmpty());
-
     Browser browser;
-    // The list is taken when the folder is chosen; the file goes before the page is shown.
-    browser.expectChooser(folder.path(), [&] { folder.remove(IconFolder::iconName(1)); });
-    browser.toolkit.expectMessage(missing.errorText, Toolkit::StopStyle,
-                                  QStringLiteral("Error ") + QString::number(missing.errorCode));
-    browser.action("MNUView").trigger();
+    // The list is taken when the folder is chosen; the file goes before the page is shown, and
+    // the page then shows what the loader says about a missing file.
+    int code = 0;
+    browser.expectChooser(folder.path(), [&] {
+        folder.remove(IconFolder::iconName(1));
+        const Picture missing =
+            loadPicture(QFile::encodeName(folder.filePath(IconFolder::iconName(1))));
+        code = missing.errorCode;
+        browser.toolkit.expectMessage(missing.errorText, Toolkit::StopStyle,
+                                      QStringLiteral("Error ") + QString::number(code));
+    });
+    browser.loadIcons();
+    QVERIFY(code != 0);
+    QVERIFY(code != Picture::NotAnIconFile);
+    QVERIFY(code != Picture::DamagedIconFile);
+    QVERIFY(!browser.toolkit.messages().constFirst().text.isEmpty());
 
     QCOMPARE(browser.pageLine().text(), pageLine(1, 1));
     QCOMPARE(browser.window.state().CurrentPage, 1);
@@ -348,7 +357,7 @@ void TestIconPages::everyShowReadsTheFilesAgain()
 void TestIconPages::namesAreShownAsPlainText()
 {
     IconFolder folder;
-    const QString name = QStringLiteral("<b>bold</b>&amp;.ico");
+    const QString name = QStringLiteral("<b>bold<br>&amp;.ico");
     folder.addFile(name, IconFolder::soundIcon(Qt::blue));
     Browser browser;
     browser.load(folder.path());
