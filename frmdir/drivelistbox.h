@@ -20,10 +20,9 @@ public:
     // first one is, and that is a change.
     void setDrives(const QStringList &drives);
 
+    // Reads the drives again first, so that a disk mounted since the last look is offered.
+    void showPopup() override;
+
 signals:
     void driveChanged(const QString &drive);
-
-protected:
-    // Reads the drives again, so that a disk mounted since the last look is offered.
-    void showPopup() override;
 };

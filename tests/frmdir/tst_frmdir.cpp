@@ -123,6 +123,8 @@ private slots:
     void settingTheOpenFolderAgainIsNoChange();
     void pickingADriveMovesTheList();
     void pickingAVanishedDriveOpensTheNearestFolder();
+    void selectedDriveStaysWhileItIsOffered();
+    void openingTheDriveListDropsUnmountedDrives();
     void unopenableFolderLeavesTheListUsable_data();
     void unopenableFolderLeavesTheListUsable();
     void okSetsTheMainFileListAndHides();
@@ -354,6 +356,33 @@ void TestFRMDir::pickingAVanishedDriveOpensTheNearestFolder()
     QTest::keyClick(&chooser.drives(), Qt::Key_Down);
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(chooser.pathText().text(), folder.path());
+}
+
+void TestFRMDir::selectedDriveStaysWhileItIsOffered()
+{
+    const FolderFixture first({}), second({});
+    Chooser chooser;
+    chooser.drives().setDrives({QStringLiteral("/"), first.path()});
+    QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    QSignalSpy changes(&chooser.drives(), &DriveListBox::driveChanged);
+    chooser.drives().setDrives({QStringLiteral("/"), second.path(), first.path()});
+    QCOMPARE(chooser.drives().drive(), first.path());
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestFRMDir::openingTheDriveListDropsUnmountedDrives()
+{
+    const FolderFixture notMounted({});
+    Chooser chooser;
+    chooser.drives().setDrives({QStringLiteral("/"), notMounted.path()});
+    QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    QCOMPARE(chooser.pathText().text(), notMounted.path());
+    QVERIFY(chooser.showActive());
+    chooser.drives().showPopup(); // reads the mount table again
+    chooser.drives().hidePopup();
+    QCOMPARE(chooser.drives().findText(notMounted.path()), -1);
+    QCOMPARE(chooser.drives().drive(), QStringLiteral("/"));
+    QCOMPARE(chooser.pathText().text(), QStringLiteral("/"));
 }
 
 void TestFRMDir::unopenableFolderLeavesTheListUsable_data()
