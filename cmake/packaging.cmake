@@ -27,15 +27,20 @@ set(CPACK_PACKAGE_NAME trovella)
 set(CPACK_PACKAGE_VENDOR "The Trovella developers")
 set(CPACK_PACKAGE_CONTACT "The Trovella developers <trovella@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "look through a folder of Windows icon files")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Trovella shows the Windows icon files (.ico) of a folder 56 to a page, in a fixed grid of \
-eight rows and seven columns, each icon with its file name under it. It pages through them, \
-goes to a page by its number and prints a page or every page in turn.")
+# Lines of a Debian description stay short; CPack indents each one.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Trovella shows the Windows icon files (.ico) of a folder 56 to a page, in a"
+  "fixed grid of eight rows and seven columns, each icon with its file name under"
+  "it. It pages through them, goes to a page by its number and prints a page or"
+  "every page in turn. Files that are not icons, or are damaged, are reported and"
+  "marked with a placeholder.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/trovella)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's design faces: "Arial" resolves to Liberation Sans.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB)
 include(CPack)
