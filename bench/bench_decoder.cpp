@@ -32,6 +32,7 @@ struct IconSet
     QList<QByteArray> paths;
     QList<QString> qtPaths;
     int shownImage = 0; // the entry a cell shows at device pixel ratio 1: what Qt is asked for
+    qint64 bytes = 0;
 };
 
 QImage argbPattern(QRandomGenerator &random, int side)
@@ -112,14 +113,15 @@ IconSet writeSet(const QDir &folder, const QString &name, int shownImage,
                  QList<IcoWriter::Entry> (*makeIcon)(QRandomGenerator &, int))
 {
     QRandomGenerator random(42);
-    IconSet set{name, {}, {}, shownImage};
+    IconSet set{name, {}, {}, shownImage, 0};
     for (int i = 0; i < FilesPerSet; ++i) {
         const QString path =
             folder.filePath(QStringLiteral("%1-%2.ico").arg(name).arg(i, 3, 10, QLatin1Char('0')));
+        const QByteArray icon = IcoWriter::write(makeIcon(random, i));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(IcoWriter::write(makeIcon(random, i))) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(icon) != icon.size())
             qFatal("cannot write %s", qPrintable(path));
+        set.bytes += icon.size();
         set.paths.append(QFile::encodeName(path));
         set.qtPaths.append(path);
     }
@@ -245,7 +247,8 @@ int main(int argc, char *argv[])
 
     std::printf("\nIcons per second, ours against Qt's reader and against a bare read\n");
     for (const IconSet &set : sets) {
-        std::printf("%s\n", qPrintable(set.name));
+        std::printf("%s (%lld bytes a file)\n", qPrintable(set.name),
+                    static_cast<long long>(set.bytes / set.paths.size()));
         printRatio("ours/qt", reporter.rate(set.name, "ours"), reporter.rate(set.name, "qt"));
         printRatio("ours/bare", reporter.rate(set.name, "ours"), reporter.rate(set.name, "bare"));
     }
