@@ -1,0 +1,132 @@
+#pragma once
+
+// Icons for the decoder's tests, written by our encoder and patched where a test needs a file
+// that no sound writer makes.
+
+#include "tools/icowriter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QtEndian>
+
+namespace IcoFixtures {
+
+// A file with one image: its directory entry, then its DIB or PNG stream.
+constexpr qsizetype FirstEntry = 6;
+constexpr qsizetype ImageStart = 6 + 16;
+// Fields of a DIB header, from its start.
+constexpr qsizetype DibWidth = 4;
+constexpr qsizetype DibHeight = 8;
+constexpr qsizetype DibDepth = 14;
+constexpr qsizetype DibCompression = 16;
+constexpr qsizetype DibColoursUsed = 32;
+constexpr qsizetype DibMasks = 40;
+
+inline void putU16(QByteArray &data, qsizetype at, quint16 value)
+{
+    qToLittleEndian(value, data.data() + at);
+}
+
+inline void putU32(QByteArray &data, qsizetype at, quint32 value)
+{
+    qToLittleEndian(value, data.data() + at);
+}
+
+inline quint32 u32At(const QByteArray &data, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+
+// Every pixel a colour of `colours` in turn, diagonal by diagonal, so that rows, columns and
+// bit order all show; pixels on every `transparentEvery`-th diagonal are transparent.
+inline QImage pattern(int width, int height, const QList<QRgb> &colours, int transparentEvery = 0)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const bool transparent = transparentEvery > 0 && (x + 2 * y) % transparentEvery == 0;
+            line[x] = transparent ? qRgba(0, 0, 0, 0) : colours[(3 * x + 7 * y) % colours.size()];
+        }
+    }
+    return image;
+}
+
+inline QImage filled(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Our images compare as ARGB32 with every fully transparent pixel as 0: what colour a
+// transparent pixel hides means nothing.
+inline QImage normalised(const QImage &image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                line[x] = 0;
+        }
+    }
+    return result;
+}
+
+inline QImage opaque(const QImage &image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] |= 0xFF000000;
+    }
+    return result;
+}
+
+inline IcoWriter::Entry entry(const QImage &image, int bitsPerPixel, bool mask = true)
+{
+    IcoWriter::Entry result;
+    result.image = image;
+    result.bitsPerPixel = bitsPerPixel;
+    result.mask = mask;
+    return result;
+}
+
+inline IcoWriter::Entry pngEntry(const QImage &image)
+{
+    IcoWriter::Entry result;
+    result.image = image;
+    result.png = true;
+    return result;
+}
+
+inline QByteArray icon(const IcoWriter::Entry &entry)
+{
+    return IcoWriter::write({entry});
+}
+
+// A single-image icon whose colour table keeps only its first `colours` entries, as the DIB
+// header's colours-used field then says.
+inline QByteArray withColoursUsed(QByteArray file, int bitsPerPixel, quint32 colours)
+{
+    const qsizetype table = ImageStart + 40;
+    file.remove(table + 4 * colours, 4 * ((1 << bitsPerPixel) - qsizetype(colours)));
+    putU32(file, ImageStart + DibColoursUsed, colours);
+    putU32(file, FirstEntry + 8, quint32(file.size() - ImageStart));
+    return file;
+}
+
+inline QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace IcoFixtures

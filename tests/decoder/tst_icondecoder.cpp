@@ -1,0 +1,585 @@
+#include "icofixtures.h"
+
+#include "toolkit/icondecoder.h"
+#include "toolkit/pictureloader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTest>
+
+using namespace IcoFixtures;
+using IconDecoder::IconFile;
+
+namespace {
+
+using Masks = std::array<quint32, 4>; // red, green, blue, alpha
+
+// The bits the encoder keeps of a channel, widened back by repeating them: exactly the
+// values 5- and 6-bit channels can hold.
+int widened(int value, int bits)
+{
+    const int kept = value >> (8 - bits);
+    return (kept << (8 - bits)) | (kept >> (2 * bits - 8));
+}
+
+QList<QRgb> coloursFor(int bitsPerPixel, bool fiveSixFive)
+{
+    QList<QRgb> colours;
+    switch (bitsPerPixel) {
+    case 1:
+        return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    case 4:
+        return IcoWriter::standardPalette16();
+    case 8:
+        for (int i = 0; i < 200; ++i)
+            colours.append(qRgb(i, 255 - i, (i * 37) & 0xFF));
+        return colours;
+    case 16:
+        for (int i = 0; i < 60; ++i) {
+            colours.append(qRgb(widened(i * 41 & 0xFF, 5),
+                                widened(i * 23 & 0xFF, fiveSixFive ? 6 : 5),
+                                widened(i * 67 & 0xFF, 5)));
+        }
+        return colours;
+    case 24:
+        for (int i = 0; i < 60; ++i)
+            colours.append(qRgb(i * 41 & 0xFF, i * 23 & 0xFF, i * 67 & 0xFF));
+        return colours;
+    default:
+        for (int i = 0; i < 60; ++i)
+            colours.append(qRgba(i * 41 & 0xFF, i * 23 & 0xFF, i * 67 & 0xFF,
+                                 i % 4 == 0 ? 255 : i * 13 % 256));
+        return colours;
+    }
+}
+
+// Where two images differ, for a readable failure.
+QByteArray difference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size()) {
+        return "size " + QByteArray::number(actual.width()) + 'x' +
+               QByteArray::number(actual.height()) + ", expected " +
+               QByteArray::number(expected.width()) + 'x' + QByteArray::number(expected.height());
+    }
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return "pixel " + QByteArray::number(x) + ',' + QByteArray::number(y) + " is " +
+                       QByteArray::number(actual.pixel(x, y), 16) + ", expected " +
+                       QByteArray::number(expected.pixel(x, y), 16);
+            }
+        }
+    }
+    return {};
+}
+
+#define COMPARE_PIXELS(actual, expected)                                                           \
+    do {                                                                                           \
+        const QByteArray diff = difference(normalised(actual), normalised(expected));              \
+        QVERIFY2(diff.isEmpty(), diff.constData());                                                \
+    } while (false)
+
+QImage decodedImage(const QByteArray &file, qsizetype index = 0)
+{
+    const IconDecoder::DecodedImage decoded = IconFile(file).decodeImage(index);
+    if (!decoded.isValid())
+        qWarning("%s", qPrintable(decoded.picture.errorText));
+    return decoded.picture.image;
+}
+
+QImage readWithQt(const QByteArray &file)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    return reader.read();
+}
+
+// One 1 x 1 image of the given depth with its pixel bits replaced by `pixel`.
+QByteArray onePixel(int bitsPerPixel, bool bitfields, int headerSize, quint32 pixel,
+                    const Masks &masks = {})
+{
+    IcoWriter::Entry e = entry(filled(1, 1, qRgb(1, 2, 3)), bitsPerPixel);
+    e.bitfields = bitfields;
+    e.headerSize = headerSize;
+    QByteArray file = icon(e);
+    if (bitfields) {
+        for (int i = 0; i < (headerSize == 40 ? 3 : 4); ++i)
+            putU32(file, ImageStart + DibMasks + 4 * i, masks[size_t(i)]);
+    }
+    const qsizetype pixels = ImageStart + headerSize + (bitfields && headerSize == 40 ? 12 : 0);
+    if (bitsPerPixel == 16)
+        putU16(file, pixels, quint16(pixel));
+    else
+        putU32(file, pixels, pixel);
+    return file;
+}
+
+// A single-image icon around any image data, such as a PNG stream an encoder other than ours
+// wrote.
+QByteArray iconHolding(const QByteArray &imageData)
+{
+    QByteArray file = icon(pngEntry(filled(1, 1, qRgb(0, 0, 0))));
+    file.truncate(ImageStart);
+    putU32(file, FirstEntry + 8, quint32(imageData.size()));
+    return file + imageData;
+}
+
+// Sets every alpha byte of a 32-bit image's pixels to `alpha`.
+QByteArray withAlpha(QByteArray file, int width, int height, uchar alpha)
+{
+    for (qsizetype i = 0; i < qsizetype(width) * height; ++i)
+        file[ImageStart + 40 + 4 * i + 3] = char(alpha);
+    return file;
+}
+
+QList<IcoWriter::Entry> squares(const QList<std::pair<int, int>> &sizeAndDepth)
+{
+    QList<IcoWriter::Entry> entries;
+    for (const auto &[size, depth] : sizeAndDepth) {
+        IcoWriter::Entry e = entry(pattern(size, size, coloursFor(depth, false)), depth);
+        if (depth == 4)
+            e.palette = IcoWriter::standardPalette16();
+        entries.append(e);
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestIconDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesEveryDepth_data();
+    void decodesEveryDepth();
+    void widensFiveBitChannelsByRepeatingBits_data();
+    void widensFiveBitChannelsByRepeatingBits();
+    void decodesAnyBitfields_data();
+    void decodesAnyBitfields();
+    void thirtyTwoBitsWithoutAlphaUseTheMask_data();
+    void thirtyTwoBitsWithoutAlphaUseTheMask();
+    void colourTableOfAnyLength_data();
+    void colourTableOfAnyLength();
+    void pngEntries_data();
+    void pngEntries();
+    void plainPicturesUnderAnIconName_data();
+    void plainPicturesUnderAnIconName();
+    void cursorsShareTheContainer();
+    void cellChoice_data();
+    void cellChoice();
+    void damagedChoiceGivesWayToASoundImage();
+    void cellPicture_data();
+    void cellPicture();
+    void scalesDownSmoothly();
+    void agreesWithQtWhereQtFollowsTheFormat_data();
+    void agreesWithQtWhereQtFollowsTheFormat();
+};
+
+void TestIconDecoder::decodesEveryDepth_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("bitfields");
+    QTest::addColumn<int>("headerSize");
+
+    for (const int depth : {1, 4, 8, 16, 24, 32}) {
+        for (const bool mask : {true, false}) {
+            QTest::addRow("%d bits%s", depth, mask ? "" : ", no mask")
+                << depth << mask << false << 40;
+        }
+    }
+    for (const int depth : {16, 32}) {
+        for (const int headerSize : {40, 108, 124})
+            QTest::addRow("%d bits, bit fields, %d-byte header", depth, headerSize)
+                << depth << true << true << headerSize;
+    }
+    for (const int depth : {8, 24, 32})
+        QTest::addRow("%d bits, 124-byte header", depth) << depth << true << false << 124;
+}
+
+void TestIconDecoder::decodesEveryDepth()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(bool, mask);
+    QFETCH(bool, bitfields);
+    QFETCH(int, headerSize);
+
+    // 19 x 13: rows that need padding, and bytes shared by pixels at every small depth.
+    const QImage source = pattern(19, 13, coloursFor(bitsPerPixel, bitfields), 5);
+    IcoWriter::Entry e = entry(source, bitsPerPixel, mask);
+    e.bitfields = bitfields;
+    e.headerSize = headerSize;
+    if (bitsPerPixel == 4)
+        e.palette = IcoWriter::standardPalette16();
+
+    const IconDecoder::DecodedImage decoded = IconFile(icon(e)).decodeImage(0);
+    QVERIFY2(decoded.isValid(), qPrintable(decoded.picture.errorText));
+    QCOMPARE(decoded.picture.image.format(), QImage::Format_ARGB32);
+    QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
+    QVERIFY(!decoded.format.png);
+    // Without a mask, images below 32 bits are opaque: their transparent pixels show black.
+    const QImage expected = mask || bitsPerPixel == 32 ? source : opaque(source);
+    COMPARE_PIXELS(decoded.picture.image, expected);
+}
+
+void TestIconDecoder::widensFiveBitChannelsByRepeatingBits_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("widened");
+    QTest::newRow("0") << 0 << 0x00;
+    QTest::newRow("1") << 1 << 0x08;
+    QTest::newRow("2") << 2 << 0x10;
+    QTest::newRow("15") << 15 << 0x7B;
+    QTest::newRow("16") << 16 << 0x84;
+    QTest::newRow("30") << 30 << 0xF7;
+    QTest::newRow("31") << 31 << 0xFF;
+}
+
+void TestIconDecoder::widensFiveBitChannelsByRepeatingBits()
+{
+    QFETCH(int, stored);
+    QFETCH(int, widened);
+    const auto value = quint32(stored);
+    const QImage image = decodedImage(onePixel(16, false, 40, value << 10 | value << 5 | value));
+    QCOMPARE(image.pixel(0, 0), qRgb(widened, widened, widened));
+}
+
+void TestIconDecoder::decodesAnyBitfields_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<Masks>("masks");
+    QTest::addColumn<quint32>("pixel");
+    QTest::addColumn<QRgb>("expected");
+
+    QTest::newRow("10-10-10-2, wide channels keep their top bits")
+        << 32 << 108 << Masks{0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}
+        << quint32(0x3FFu << 20 | 0x200u << 10 | 0x001u | 2u << 30)
+        << qRgba(0xFF, 0x80, 0x00, 0xAA);
+    QTest::newRow("red and blue swapped")
+        << 32 << 124 << Masks{0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000} << quint32(0x80112233)
+        << qRgba(0x33, 0x22, 0x11, 0x80);
+    QTest::newRow("no alpha mask: opaque where the AND mask is clear")
+        << 32 << 108 << Masks{0x00FF0000, 0x0000FF00, 0x000000FF, 0} << quint32(0x00123456)
+        << qRgb(0x12, 0x34, 0x56);
+    QTest::newRow("40-byte header: alpha in the top byte")
+        << 32 << 40 << Masks{0x00FF0000, 0x0000FF00, 0x000000FF, 0} << quint32(0x40123456)
+        << qRgba(0x12, 0x34, 0x56, 0x40);
+    QTest::newRow("4-4-4-4") << 16 << 108 << Masks{0x0F00, 0x00F0, 0x000F, 0xF000}
+                             << quint32(0x8F3C) << qRgba(0xFF, 0x33, 0xCC, 0x88);
+    QTest::newRow("5-6-5") << 16 << 40 << Masks{0xF800, 0x07E0, 0x001F, 0}
+                           << quint32(31u << 11 | 1u << 5) << qRgb(0xFF, 0x04, 0x00);
+    QTest::newRow("1-bit channels")
+        << 16 << 40 << Masks{0x4, 0x2, 0x1, 0} << quint32(0x5) << qRgb(0xFF, 0x00, 0xFF);
+}
+
+void TestIconDecoder::decodesAnyBitfields()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(int, headerSize);
+    QFETCH(Masks, masks);
+    QFETCH(quint32, pixel);
+    QFETCH(QRgb, expected);
+    const QImage image = decodedImage(onePixel(bitsPerPixel, true, headerSize, pixel, masks));
+    QCOMPARE(QString::number(image.pixel(0, 0), 16), QString::number(expected, 16));
+}
+
+void TestIconDecoder::thirtyTwoBitsWithoutAlphaUseTheMask_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("oneAlphaSet");
+    QTest::newRow("all alpha 0: the AND mask decides") << true << false;
+    QTest::newRow("all alpha 0, no mask: opaque") << false << false;
+    QTest::newRow("one alpha set: alpha decides, the mask is ignored") << true << true;
+}
+
+void TestIconDecoder::thirtyTwoBitsWithoutAlphaUseTheMask()
+{
+    QFETCH(bool, mask);
+    QFETCH(bool, oneAlphaSet);
+    const QImage source = pattern(8, 6, coloursFor(24, false), 3);
+    QByteArray file = withAlpha(icon(entry(source, 32, mask)), 8, 6, 0);
+
+    QImage expected = mask ? source : opaque(source);
+    if (oneAlphaSet) {
+        file[ImageStart + 40 + 3] = char(0x80); // the first stored pixel: bottom left
+        expected = filled(8, 6, 0);
+        const QRgb corner = source.pixel(0, 5);
+        expected.setPixel(0, 5, qRgba(qRed(corner), qGreen(corner), qBlue(corner), 0x80));
+    }
+    COMPARE_PIXELS(decodedImage(file), expected);
+}
+
+void TestIconDecoder::colourTableOfAnyLength_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<int>("coloursUsed");
+    QTest::addColumn<QList<QRgb>>("expected");
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const QRgb white = qRgb(255, 255, 255);
+    // The encoder lists an image's colours in order of first appearance.
+    QTest::newRow("8 bits, 2 colours: indexes beyond them are black")
+        << 8 << 2 << QList<QRgb>{red, green, black, black};
+    QTest::newRow("4 bits, 3 colours") << 4 << 3 << QList<QRgb>{red, green, blue, black};
+    QTest::newRow("1 bit, 1 colour") << 1 << 1 << QList<QRgb>{white, black, white, black};
+    QTest::newRow("1 bit, 5 colours: the pixels follow the whole table")
+        << 1 << 5 << QList<QRgb>{white, red, white, red};
+    QTest::newRow("8 bits, 300 colours") << 8 << 300 << QList<QRgb>{red, green, blue, white};
+}
+
+void TestIconDecoder::colourTableOfAnyLength()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(int, coloursUsed);
+    QFETCH(QList<QRgb>, expected);
+    const QRgb red = qRgb(255, 0, 0);
+    QImage source(4, 1, QImage::Format_ARGB32);
+    const QList<QRgb> colours =
+        bitsPerPixel == 1 ? QList<QRgb>{qRgb(255, 255, 255), red, qRgb(255, 255, 255), red}
+                          : QList<QRgb>{red, qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    for (int x = 0; x < 4; ++x)
+        source.setPixel(x, 0, colours[x]);
+
+    QByteArray file = icon(entry(source, bitsPerPixel));
+    const qsizetype table = ImageStart + 40;
+    const int capacity = 1 << bitsPerPixel;
+    if (coloursUsed < capacity)
+        file.remove(table + 4 * coloursUsed, 4 * (capacity - coloursUsed));
+    else
+        file.insert(table + 4 * capacity, QByteArray(4 * (coloursUsed - capacity), '\x7f'));
+    putU32(file, ImageStart + DibColoursUsed, quint32(coloursUsed));
+    putU32(file, FirstEntry + 8, quint32(file.size() - ImageStart));
+
+    const QImage image = decodedImage(file);
+    QCOMPARE(image.size(), QSize(4, 1));
+    for (int x = 0; x < 4; ++x)
+        QCOMPARE(QString::number(image.pixel(x, 0), 16), QString::number(expected[x], 16));
+}
+
+void TestIconDecoder::pngEntries_data()
+{
+    QTest::addColumn<QImage>("source");
+    QTest::addColumn<int>("bitsPerPixel");
+    const QImage picture = pattern(20, 12, coloursFor(32, false), 4);
+    QTest::newRow("RGBA") << picture << 32;
+    QTest::newRow("RGB") << picture.convertToFormat(QImage::Format_RGB32) << 24;
+    QTest::newRow("grey") << picture.convertToFormat(QImage::Format_Grayscale8) << 8;
+    QTest::newRow("16-bit grey") << picture.convertToFormat(QImage::Format_Grayscale16) << 16;
+    QTest::newRow("16-bit RGBA") << picture.convertToFormat(QImage::Format_RGBA64) << 64;
+    QTest::newRow("palette")
+        << pattern(20, 12, IcoWriter::standardPalette16()).convertToFormat(QImage::Format_Indexed8)
+        << 8;
+    QTest::newRow("1-bit palette")
+        << pattern(20, 12, coloursFor(1, false)).convertToFormat(QImage::Format_Mono) << 1;
+}
+
+void TestIconDecoder::pngEntries()
+{
+    QFETCH(QImage, source);
+    QFETCH(int, bitsPerPixel);
+    for (const QByteArray &file : {iconHolding(encoded(source, "PNG")), encoded(source, "PNG")}) {
+        const IconDecoder::DecodedImage decoded = IconFile(file).decodeImage(0);
+        QVERIFY2(decoded.isValid(), qPrintable(decoded.picture.errorText));
+        QVERIFY(decoded.format.png);
+        QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
+        QCOMPARE(decoded.picture.image.format(), QImage::Format_ARGB32);
+        COMPARE_PIXELS(decoded.picture.image, source.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+void TestIconDecoder::plainPicturesUnderAnIconName_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QImage>("expected");
+    QTest::addColumn<int>("bitsPerPixel");
+
+    const QImage colour =
+        pattern(21, 9, coloursFor(24, false)).convertToFormat(QImage::Format_RGB32);
+    const QByteArray bmp = encoded(colour, "BMP");
+    QTest::newRow("24-bit BMP") << bmp << colour << 24;
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    QTest::newRow("8-bit BMP") << encoded(grey, "BMP") << grey << 8;
+    QImage few(21, 9, QImage::Format_Indexed8); // Qt writes 4 bits for so few colours
+    few.setColorTable({qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)});
+    for (int y = 0; y < few.height(); ++y) {
+        for (int x = 0; x < few.width(); ++x)
+            few.setPixel(x, y, uint(x + 2 * y) % 3);
+    }
+    QTest::newRow("4-bit BMP") << encoded(few, "BMP") << few << 4;
+    const QImage mono = pattern(21, 9, coloursFor(1, false)).convertToFormat(QImage::Format_Mono);
+    QTest::newRow("1-bit BMP") << encoded(mono, "BMP") << mono << 1;
+
+    // The same pixels stored top-down, as a negative height says.
+    const qsizetype pixels = u32At(bmp, 10);
+    const qsizetype stride = (21 * 3 + 3) / 4 * 4;
+    QByteArray topDown = bmp.left(pixels);
+    for (int row = 8; row >= 0; --row)
+        topDown += bmp.mid(pixels + row * stride, stride);
+    putU32(topDown, 14 + DibHeight, quint32(-9));
+    QTest::newRow("top-down BMP") << topDown << colour << 24;
+
+    // The file header says where the pixels start, past a gap.
+    QByteArray gap = bmp;
+    gap.insert(pixels, QByteArray(16, '\x55'));
+    putU32(gap, 10, quint32(pixels + 16));
+    QTest::newRow("BMP with a gap before its pixels") << gap << colour << 24;
+}
+
+void TestIconDecoder::plainPicturesUnderAnIconName()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QImage, expected);
+    QFETCH(int, bitsPerPixel);
+    const IconFile decoded(file);
+    QVERIFY(decoded.isValid());
+    QCOMPARE(decoded.imageCount(), 1);
+    const IconDecoder::DecodedImage image = decoded.decodeImage(0);
+    QVERIFY2(image.isValid(), qPrintable(image.picture.errorText));
+    QCOMPARE(image.format.bitsPerPixel, bitsPerPixel);
+    QVERIFY(!image.format.png);
+    COMPARE_PIXELS(image.picture.image, expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestIconDecoder::cursorsShareTheContainer()
+{
+    const QImage source = pattern(32, 32, coloursFor(32, false), 7);
+    IcoWriter::Entry e = entry(source, 32);
+    e.hotSpot = QPoint(5, 9);
+    COMPARE_PIXELS(decodedImage(IcoWriter::write({e}, IcoWriter::Type::Cursor)), source);
+}
+
+void TestIconDecoder::cellChoice_data()
+{
+    QTest::addColumn<QList<IcoWriter::Entry>>("entries");
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bitsPerPixel");
+
+    const auto three = squares({{16, 32}, {32, 32}, {48, 32}});
+    QTest::newRow("exact size") << three << 1.0 << QSize(32, 32) << 32;
+    QTest::newRow("ratio 2: the nearest to 64") << three << 2.0 << QSize(48, 48) << 32;
+    QTest::newRow("ratio 1.5: exact 48") << three << 1.5 << QSize(48, 48) << 32;
+    QTest::newRow("ratio 2: exact 64")
+        << squares({{16, 32}, {32, 32}, {64, 32}, {48, 32}}) << 2.0 << QSize(64, 64) << 32;
+    QTest::newRow("same size: more colours")
+        << squares({{32, 4}, {32, 32}, {32, 8}}) << 1.0 << QSize(32, 32) << 32;
+    QTest::newRow("ratio 2, same size: more colours")
+        << squares({{16, 32}, {64, 8}, {64, 24}, {32, 32}}) << 2.0 << QSize(64, 64) << 24;
+    QTest::newRow("equally near: the larger")
+        << squares({{24, 32}, {40, 32}}) << 1.0 << QSize(40, 40) << 32;
+    QTest::newRow("nearer before more colours")
+        << squares({{48, 32}, {24, 4}}) << 1.0 << QSize(24, 24) << 4;
+    QTest::newRow("only one, smaller") << squares({{16, 8}}) << 1.0 << QSize(16, 16) << 8;
+
+    auto oblong = squares({{32, 4}});
+    oblong.prepend(entry(pattern(32, 16, coloursFor(32, false)), 32));
+    QTest::newRow("exact size before a nearer side") << oblong << 1.0 << QSize(32, 32) << 4;
+
+    auto withPng = squares({{48, 32}});
+    withPng.append(pngEntry(pattern(256, 256, coloursFor(32, false))));
+    QTest::newRow("PNG 256 and 48: the nearer") << withPng << 1.0 << QSize(48, 48) << 32;
+    QTest::newRow("ratio 8: the PNG") << withPng << 8.0 << QSize(256, 256) << 32;
+}
+
+void TestIconDecoder::cellChoice()
+{
+    QFETCH(QList<IcoWriter::Entry>, entries);
+    QFETCH(qreal, devicePixelRatio);
+    QFETCH(QSize, size);
+    QFETCH(int, bitsPerPixel);
+    const IconDecoder::DecodedImage chosen =
+        IconFile(IcoWriter::write(entries)).decodeForCell(devicePixelRatio);
+    QVERIFY2(chosen.isValid(), qPrintable(chosen.picture.errorText));
+    QCOMPARE(chosen.picture.image.size(), size);
+    QCOMPARE(chosen.format.bitsPerPixel, bitsPerPixel);
+}
+
+void TestIconDecoder::damagedChoiceGivesWayToASoundImage()
+{
+    QByteArray file = IcoWriter::write(squares({{32, 32}, {16, 8}}));
+    putU16(file, qsizetype(u32At(file, FirstEntry + 12)) + DibDepth, 7);
+    const IconFile icons(file);
+    QCOMPARE(icons.decodeImage(0).picture.errorCode, Picture::DamagedIconFile);
+    const IconDecoder::DecodedImage chosen = icons.decodeForCell(1.0);
+    QVERIFY(chosen.isValid());
+    QCOMPARE(chosen.picture.image.size(), QSize(16, 16));
+}
+
+void TestIconDecoder::cellPicture_data()
+{
+    QTest::addColumn<QList<IcoWriter::Entry>>("entries");
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::addColumn<QSize>("pixels");
+
+    const QList<IcoWriter::Entry> large = {pngEntry(pattern(256, 256, coloursFor(32, false)))};
+    QTest::newRow("256 at ratio 1: scaled down") << large << 1.0 << QSize(32, 32);
+    QTest::newRow("256 at ratio 2: scaled to 64") << large << 2.0 << QSize(64, 64);
+    QTest::newRow("48 at ratio 1: scaled down") << squares({{48, 32}}) << 1.0 << QSize(32, 32);
+    QTest::newRow("16 at ratio 1: its own size") << squares({{16, 32}}) << 1.0 << QSize(16, 16);
+    QTest::newRow("32 at ratio 2: its own size") << squares({{32, 32}}) << 2.0 << QSize(32, 32);
+    QTest::newRow("64 x 32: keeps its shape")
+        << QList<IcoWriter::Entry>{entry(pattern(64, 32, coloursFor(24, false)), 24)} << 1.0
+        << QSize(32, 16);
+}
+
+void TestIconDecoder::cellPicture()
+{
+    QFETCH(QList<IcoWriter::Entry>, entries);
+    QFETCH(qreal, devicePixelRatio);
+    QFETCH(QSize, pixels);
+    const Picture picture = pictureFromData(IcoWriter::write(entries), devicePixelRatio);
+    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
+    QCOMPARE(picture.image.size(), pixels);
+    QCOMPARE(picture.image.devicePixelRatio(), devicePixelRatio);
+    QCOMPARE(picture.image.format(), QImage::Format_ARGB32);
+}
+
+void TestIconDecoder::scalesDownSmoothly()
+{
+    // Single black and white columns: a smooth scale gives grey, dropping columns would not.
+    QImage stripes(64, 64, QImage::Format_ARGB32);
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    const Picture picture = pictureFromData(icon(entry(stripes, 24)));
+    QCOMPARE(picture.image.size(), QSize(32, 32));
+    for (const QPoint at : {QPoint(0, 0), QPoint(15, 16), QPoint(31, 31)})
+        QVERIFY2(qAbs(qGray(picture.image.pixel(at)) - 128) <= 2,
+                 qPrintable(QString::number(qGray(picture.image.pixel(at)))));
+}
+
+void TestIconDecoder::agreesWithQtWhereQtFollowsTheFormat_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<bool>("mask");
+    // Qt ignores the AND mask of 24-bit images and shows 32-bit ones without alpha as
+    // transparent, against the format's rules; these rows leave those out.
+    QTest::newRow("1 bit") << 1 << true;
+    QTest::newRow("4 bits") << 4 << true;
+    QTest::newRow("8 bits") << 8 << true;
+    QTest::newRow("24 bits, no mask") << 24 << false;
+    QTest::newRow("32 bits") << 32 << true;
+}
+
+void TestIconDecoder::agreesWithQtWhereQtFollowsTheFormat()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(bool, mask);
+    // Qt rounds semi-transparent pixels through premultiplied alpha: opaque colours only.
+    const QList<QRgb> colours = coloursFor(bitsPerPixel == 32 ? 24 : bitsPerPixel, false);
+    IcoWriter::Entry e = entry(pattern(33, 17, colours, 6), bitsPerPixel, mask);
+    if (bitsPerPixel == 4)
+        e.palette = IcoWriter::standardPalette16();
+    const QByteArray file = icon(e);
+    COMPARE_PIXELS(decodedImage(file), readWithQt(file));
+}
+
+QTEST_MAIN(TestIconDecoder)
+#include "tst_icondecoder.moc"
