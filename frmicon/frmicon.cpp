@@ -33,8 +33,11 @@ FrmIcon::FrmIcon(Toolkit &toolkit, QWidget *parent)
     setWindowTitle(QStringLiteral("Trovella v1.0"));
     setWindowIcon(programIcon());
     setFont(designFont(QStringLiteral("Arial"), 8.25, true));
-    // The window's font is for its controls; the menu bar keeps the desktop's menu font.
-    menuBar()->setFont(QApplication::font(menuBar()));
+    // The window's font is for its controls; the menu bar keeps the desktop's menu font. Every
+    // property is marked as set, or the bar would still take the window's bold face.
+    QFont menuFont = QApplication::font(menuBar());
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(menuFont);
     setCentralWidget(m_grid);
     connectMenu();
 

@@ -47,6 +47,9 @@ void TestFrmIcon::windowSettings()
     QCOMPARE(window.font().family(), QStringLiteral("Arial"));
     QCOMPARE(window.font().pointSizeF(), 8.25);
     QVERIFY(window.font().bold());
+    // The menu bar is not one of the window's controls: it keeps the desktop's menu font.
+    QCOMPARE(window.menuBar()->font(), QApplication::font(window.menuBar()));
+    QVERIFY(!window.menuBar()->font().bold());
     QVERIFY(!window.windowIcon().isNull());
     // Sizable: the frame offers maximising, and nothing fixes the size.
     QVERIFY(window.windowFlags() & Qt::WindowMaximizeButtonHint);
