@@ -1,0 +1,52 @@
+#include "frmicon/iconcell.h"
+#include "tests/frmicon/browserfixture.h"
+#include "tools/icowriter.h"
+
+#include <QTest>
+
+// Runs with QT_SCALE_FACTOR=2: a cell shows an icon's larger image at the cell's size, so it is
+// as sharp as the screen allows.
+class TestHiDpiCells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellShowsTheImageForItsScreen();
+};
+
+namespace {
+QImage filled(int size, QColor colour)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+} // namespace
+
+void TestHiDpiCells::cellShowsTheImageForItsScreen()
+{
+    IconFolder folder;
+    IcoWriter::Entry small, large;
+    small.image = filled(32, Qt::red);
+    large.image = filled(64, Qt::blue);
+    folder.addFile(QStringLiteral("two sizes.ico"), IcoWriter::write({small, large}));
+    Browser browser;
+    browser.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
+    QCOMPARE(browser.cell(0).devicePixelRatioF(), 2.0);
+    browser.load(folder.path());
+
+    const QImage &picture = browser.cell(0).picture();
+    QCOMPARE(picture.size(), QSize(64, 64));
+    QCOMPARE(picture.devicePixelRatio(), 2.0);
+
+    // 33 x 33 pixels of cell are 66 x 66 on the screen; the picture covers 64 x 64 of them.
+    const QImage shown = browser.cell(0).grab().toImage();
+    QCOMPARE(shown.size(), QSize(66, 66));
+    QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(shown.pixelColor(63, 63), QColor(Qt::blue));
+    QVERIFY(shown.pixelColor(65, 65) != QColor(Qt::blue));
+}
+
+QTEST_MAIN(TestHiDpiCells)
+#include "tst_hidpicells.moc"
