@@ -73,7 +73,7 @@ void addStorageVariants(QList<Sample> &samples)
     for (int depth : Depths) {
         const QImage image = Motifs::motif(index, hueFor(index + 100), 32);
         samples.append(
-            {QStringLiteral("%1bit-32-nomask.ico").arg(depth), icon(entryAt(image, depth, false))});
+            {QStringLiteral("%1bit-nomask.ico").arg(depth), icon(entryAt(image, depth, false))});
         ++index;
     }
 
@@ -83,17 +83,17 @@ void addStorageVariants(QList<Sample> &samples)
     QByteArray maskOnly = icon(entryAt(Motifs::motif(3, 200, 32), 32));
     for (qsizetype alpha = FirstPixel + 3; alpha < FirstPixel + 32 * 32 * 4; alpha += 4)
         maskOnly[alpha] = 0;
-    samples.append({QStringLiteral("32bit-32-maskonly.ico"), maskOnly});
+    samples.append({QStringLiteral("32bit-maskonly.ico"), maskOnly});
 
     for (int depth : {16, 32}) {
         Entry fields = entryAt(Motifs::motif(depth, hueFor(depth), 32), depth);
         fields.bitfields = true;
-        samples.append({QStringLiteral("%1bit-32-bitfields.ico").arg(depth), icon(fields)});
+        samples.append({QStringLiteral("%1bit-fields.ico").arg(depth), icon(fields)});
     }
     for (int headerSize : {108, 124}) {
         Entry header = entryAt(Motifs::motif(headerSize, hueFor(headerSize), 32), 32);
         header.headerSize = headerSize;
-        samples.append({QStringLiteral("32bit-32-header%1.ico").arg(headerSize), icon(header)});
+        samples.append({QStringLiteral("32bit-hdr%1.ico").arg(headerSize), icon(header)});
     }
 }
 
@@ -186,7 +186,7 @@ void addBrokenFiles(QList<Sample> &samples)
     constexpr qsizetype EntryOffsetField = 6 + 12;
     constexpr qsizetype BitCountField = 22 + 14;
     const QByteArray sound = icon(entryAt(Motifs::motif(0, 10, 32), 32));
-    samples.append({QStringLiteral("damaged-truncated.ico"), sound.first(sound.size() / 2)});
+    samples.append({QStringLiteral("damaged-cut.ico"), sound.first(sound.size() / 2)});
     QByteArray badOffset = sound;
     putU32(badOffset, EntryOffsetField, quint32(sound.size() + 4096));
     samples.append({QStringLiteral("damaged-offset.ico"), badOffset});
