@@ -217,11 +217,9 @@ QImage onTile(const QImage &image)
 QImage reduced(const QImage &image, const QList<QRgb> &palette)
 {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32);
-    QImage result =
-        palette.isEmpty()
-            ? source
-            : source.convertToFormat(QImage::Format_Indexed8, palette, Qt::DiffuseDither)
-                  .convertToFormat(QImage::Format_ARGB32);
+    QImage result = palette.isEmpty() ? source
+                                      : source.convertToFormat(QImage::Format_Indexed8, palette)
+                                            .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < result.height(); ++y) {
         const auto *alpha = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         auto *pixel = reinterpret_cast<QRgb *>(result.scanLine(y));

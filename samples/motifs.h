@@ -22,8 +22,8 @@ QImage letter(QChar character, int hue, int size);
 // The picture on an opaque tile, for images stored without a transparency mask.
 QImage onTile(const QImage &image);
 
-// The picture in the colours of `palette` only (diffusion-dithered), with every pixel either
-// opaque or fully transparent: what a paletted or a 16- or 24-bit image can hold.
+// The picture with every pixel either opaque or fully transparent, in the colours of `palette`
+// only (an empty palette keeps every colour): what a paletted or a 16- or 24-bit image holds.
 QImage reduced(const QImage &image, const QList<QRgb> &palette);
 
 // Palettes for 1 and 8 bits per pixel (black and white; a 6 x 6 x 6 colour cube and greys).
