@@ -4,6 +4,7 @@
 #include "toolkit/toolkit.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QWidget>
 
@@ -11,8 +12,8 @@ namespace {
 
 const QString PrintTitle = QStringLiteral("Print");
 
-// Qt's device-independent pixels are 1/96 inch on every screen: the window is drawn at this many
-// pixels per inch, so scaling by the printer's resolution over it keeps twips as twips.
+// Qt's device-independent pixels are 1/96 inch on every screen: at this many pixels per inch on
+// paper, one twip of the window is one twip of the sheet.
 constexpr qreal WidgetPixelsPerInch = 96.0;
 
 void tellUser(Toolkit &toolkit, const QString &text)
@@ -20,17 +21,39 @@ void tellUser(Toolkit &toolkit, const QString &text)
     toolkit.messageBox(text, Toolkit::ExclamationStyle, PrintTitle);
 }
 
-// Draws the client area as it is now, from its own content rather than from the screen, so a
-// window that covers it never shows; render() leaves hidden children out by itself.
-void drawClientArea(QPainter &painter, const QPrinter &printer, QWidget &clientArea)
+// Icons are small pixel art: every pixel is kept as it is, without lossy compression, and is
+// enlarged by the printer without smoothing.
+void keepPixelsExact(QPainter &painter)
 {
-    // Icons are small pixel art: keep every pixel as it is, sharp and without lossy compression.
     painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const qreal scale = printer.resolution() / WidgetPixelsPerInch;
-    painter.scale(scale, scale);
+}
+
+// Records the client area as it is now, drawn from its own content rather than copied from the
+// screen, so a window covering it never shows; render() leaves hidden controls out.
+// Rendering straight onto a printer would go through one bitmap at the printer's resolution (some
+// hundred megabytes at 1200 dpi, with the text turned into pixels); the recording keeps text as
+// text and every picture at its own size.
+QPicture record(QWidget &clientArea)
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    keepPixelsExact(painter); // the recording replays its painter's hints
     clientArea.render(&painter, QPoint(), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    return picture;
+}
+
+void drawClientArea(QPainter &painter, QWidget &clientArea)
+{
+    const QPicture picture = record(clientArea);
+    keepPixelsExact(painter);
+    // A recording replays itself scaled from its own resolution, the screens' logical one, to the
+    // printer's; what is left is the step from the window's 96 pixels an inch to its own.
+    painter.scale(picture.logicalDpiX() / WidgetPixelsPerInch,
+                  picture.logicalDpiY() / WidgetPixelsPerInch);
+    painter.drawPicture(0, 0, picture);
 }
 
 } // namespace
@@ -46,7 +69,7 @@ bool PrintWindowImage(Toolkit &toolkit, QWidget &clientArea)
     QPainter painter;
     bool printed = painter.begin(printer.get());
     if (printed) {
-        drawClientArea(painter, *printer, clientArea);
+        drawClientArea(painter, clientArea);
         printed = painter.end() && printer->printerState() != QPrinter::Error;
     }
     if (!printed)

@@ -1,5 +1,8 @@
 #include "tests/printing/pdfsheets.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -23,6 +26,19 @@ QByteArray run(const QString &program, const QStringList &arguments)
 
 } // namespace
 
+std::unique_ptr<QPrinter> pdfPrinter(const QString &file, int resolution)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    printer->setResolution(resolution);
+    const qreal margin = MarginTwips / 20.0; // points
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                       QMarginsF(margin, margin, margin, margin),
+                                       QPageLayout::Point));
+    return printer;
+}
+
 int sheetCount(const QString &pdf)
 {
     const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdf}));
@@ -43,6 +59,18 @@ QImage render(const QString &pdf, int sheet, const QRect &twips)
              QString::number(twips.width()), QStringLiteral("-H"), QString::number(twips.height()),
              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf});
     return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb colourAt(const QString &pdf, int sheet, QPoint twips)
+{
+    const QImage image = render(pdf, sheet, QRect(twips, QSize(1, 1)));
+    return image.isNull() ? 0 : image.pixel(0, 0);
+}
+
+QString text(const QString &pdf)
+{
+    return QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
 bool sameColour(QRgb a, QRgb b, int tolerance)

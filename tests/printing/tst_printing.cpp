@@ -14,30 +14,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using PdfSheets::onPaper;
+using PdfSheets::pdfPrinter;
 using PdfSheets::TwipsPerInch;
 
 namespace {
-
-// Every sheet of these tests has margins of half an inch, so the printable area, where the
-// picture starts, begins 720 twips from the paper's top and left edges.
-constexpr int MarginTwips = 720;
 
 const QString NoPrinterText =
     QStringLiteral("No printer is set up. Set up a printer and try again.");
 const QString FailedSheetText =
     QStringLiteral("The page could not be printed. Check the printer and try again.");
 const QString PrintTitle = QStringLiteral("Print");
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString &file, int resolution = 1200)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(file);
-    printer->setResolution(resolution);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                       QMarginsF(36, 36, 36, 36), QPageLayout::Point));
-    return printer;
-}
 
 void fill(QWidget &widget, QColor colour)
 {
@@ -103,12 +90,6 @@ struct StandIn
     }
 };
 
-// Where a point of the client area, in twips, lands on the paper.
-QPoint onPaper(QPoint twips)
-{
-    return twips + QPoint(MarginTwips, MarginTwips);
-}
-
 } // namespace
 
 class TestPrinting : public QObject
@@ -120,6 +101,7 @@ private slots:
     void sheetCarriesTheClientAreaTwipForTwip();
     void sheetShowsTheWholeClientAreaEvenWhereEmpty();
     void picturesKeepEveryPixel();
+    void windowsCoveringTheClientAreaNeverShow();
     void noPrinterIsToldAndNothingPrinted();
     void failedSheetIsTold();
     void printPageIsOneSheet();
@@ -235,6 +217,26 @@ void TestPrinting::picturesKeepEveryPixel()
                                            standIn.picture.pixel(x, y)))
                     ++wrong;
     QCOMPARE(wrong, 0);
+}
+
+void TestPrinting::windowsCoveringTheClientAreaNeverShow()
+{
+    StandIn standIn;
+    QWidget cover;
+    constexpr QRgb Cover = 0xff00ffff;
+    fill(cover, Cover);
+    cover.setGeometry(standIn.area.geometry());
+    cover.show();
+    cover.raise();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("covered.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
+    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+
+    QCOMPARE(PdfSheets::colourAt(pdf, 1, onPaper(StandIn::RedCell.center())), StandIn::Red);
+    QVERIFY(PdfSheets::sameColour(PdfSheets::colourAt(pdf, 1, onPaper({300, 300})),
+                                  StandIn::Background));
 }
 
 void TestPrinting::noPrinterIsToldAndNothingPrinted()

@@ -1,0 +1,278 @@
+#include "printing/printing.h"
+
+#include "tests/frmicon/browserfixture.h"
+#include "tests/printing/pdfsheets.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPrinter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using PdfSheets::onPaper;
+using PdfSheets::pdfPrinter;
+
+namespace {
+
+// Design positions in the client area, in twips.
+QPoint cellTopLeft(int cell)
+{
+    return {1440 + 1440 * (cell % 7), 720 + 960 * (cell / 7)};
+}
+
+QPoint cellCentre(int cell)
+{
+    return cellTopLeft(cell) + QPoint(240, 240);
+}
+
+constexpr QRect PageLine(7080, 120, 3615, 375);
+constexpr QRect FolderLine(1320, 120, 5655, 375);
+
+QRect nameRect(int cell)
+{
+    return {960 + 1440 * (cell % 7), 1320 + 960 * (cell / 7), 1335, 255};
+}
+
+QRgb colourOnSheet(const QString &pdf, QPoint clientTwips)
+{
+    return PdfSheets::colourAt(pdf, 1, onPaper(clientTwips));
+}
+
+QImage sheetPart(const QString &pdf, const QRect &clientTwips)
+{
+    return PdfSheets::render(pdf, 1, clientTwips.translated(onPaper({0, 0})));
+}
+
+// Whether anything but the background is drawn in the part.
+bool hasInk(const QImage &part, QRgb background)
+{
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            if (!PdfSheets::sameColour(part.pixel(x, y), background, 40))
+                return true;
+    return false;
+}
+
+// Lets the window take its maximised size, as the running program's event loop would.
+void settle(Browser &browser)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
+    QTRY_COMPARE(browser.window.frameGeometry().size(),
+                 browser.window.screen()->availableGeometry().size());
+}
+
+QString pageLine(int page, int pages)
+{
+    return QStringLiteral("Page number %1 of %2").arg(page).arg(pages);
+}
+
+} // namespace
+
+// The print commands of the main window, printing the real window to PDF sheets.
+class TestPrintCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printAllPrintsEveryPageInOrder_data();
+    void printAllPrintsEveryPageInOrder();
+    void sheetIsTwipForTwip();
+    void printPageKeepsThePage();
+    void printAllWithNothingLoadedPrintsNothing();
+    void printPageWithNothingLoadedPrintsTheEmptyWindow();
+    void invalidIconIsPrintedWithItsPlaceholder();
+
+private:
+    // Starts the program on a folder of `count` sound icons.
+    void start(Browser &browser, IconFolder &icons, int count);
+    // Expects the next sheets, one PDF file each.
+    QStringList expectSheets(ScriptedToolkit &toolkit, const QString &name, int count);
+    // Left of the folder line, where the window shows only its background.
+    QRgb background(const QString &pdf) { return colourOnSheet(pdf, {300, 300}); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestPrintCommands::start(Browser &browser, IconFolder &icons, int count)
+{
+    icons.addIcons(count);
+    browser.expectChooser(icons.path());
+    browser.window.formLoad();
+    settle(browser);
+}
+
+QStringList TestPrintCommands::expectSheets(ScriptedToolkit &toolkit, const QString &name,
+                                            int count)
+{
+    QStringList sheets;
+    for (int sheet = 1; sheet <= count; ++sheet) {
+        const QString file = m_dir.filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(sheet));
+        sheets.append(file);
+        toolkit.expectPrinter([file] { return pdfPrinter(file); });
+    }
+    return sheets;
+}
+
+void TestPrintCommands::printAllPrintsEveryPageInOrder_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("shownBefore");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("56 files") << 56 << 1 << 1;
+    QTest::newRow("57 files") << 57 << 1 << 2;
+    QTest::newRow("113 files from page 2") << 113 << 2 << 3;
+}
+
+void TestPrintCommands::printAllPrintsEveryPageInOrder()
+{
+    QFETCH(int, files);
+    QFETCH(int, shownBefore);
+    QFETCH(int, pages);
+    Browser browser;
+    IconFolder icons;
+    start(browser, icons, files);
+    for (int page = 1; page < shownBefore; ++page)
+        browser.action("MNUNxtPg").trigger();
+    const QStringList sheets =
+        expectSheets(browser.toolkit, QStringLiteral("all-%1").arg(files), pages);
+
+    browser.action("MNUPrtAll").trigger();
+
+    QCOMPARE(browser.window.state().CurrentPage, pages);
+    QCOMPARE(browser.window.state().PageCount, pages);
+    QCOMPARE(browser.pageLine().text(), pageLine(pages, pages));
+    QList<QImage> pageLines;
+    for (int page = 1; page <= pages; ++page) {
+        const QString &sheet = sheets.at(page - 1);
+        QCOMPARE(PdfSheets::sheetCount(sheet), 1);
+        QVERIFY(PdfSheets::text(sheet).contains(pageLine(page, pages)));
+        const int first = 56 * (page - 1);
+        const int last = qMin(files, first + 56) - 1;
+        // The first and the last file of the page in their cells, the cells after them empty.
+        QVERIFY(PdfSheets::sameColour(colourOnSheet(sheet, cellCentre(0)),
+                                      IconFolder::iconColour(first).rgb()));
+        QVERIFY(PdfSheets::sameColour(colourOnSheet(sheet, cellCentre(last - first)),
+                                      IconFolder::iconColour(last).rgb()));
+        if (last - first < 55)
+            QVERIFY(PdfSheets::sameColour(colourOnSheet(sheet, cellCentre(last - first + 1)),
+                                          background(sheet)));
+        pageLines.append(sheetPart(sheet, PageLine));
+        QVERIFY(hasInk(pageLines.last(), background(sheet)));
+    }
+    for (int page = 1; page < pages; ++page)
+        QVERIFY(pageLines.at(page) != pageLines.at(page - 1));
+}
+
+void TestPrintCommands::sheetIsTwipForTwip()
+{
+    Browser browser;
+    IconFolder icons;
+    start(browser, icons, 56);
+    const QString sheet = expectSheets(browser.toolkit, QStringLiteral("scale"), 1).constFirst();
+    browser.action("MNUPrtPg").trigger();
+
+    // Along the first row of cells, then down the first column.
+    const QRect row(0, cellCentre(0).y(), 11520, 1);
+    const QImage across = sheetPart(sheet, row);
+    const int cell0 = PdfSheets::firstColumnOf(across, 0, IconFolder::iconColour(0).rgb());
+    const int cell1 = PdfSheets::firstColumnOf(across, 0, IconFolder::iconColour(1).rgb());
+    QVERIFY2(qAbs(cell0 - 1440) <= 2, qPrintable(QString::number(cell0)));
+    QVERIFY2(qAbs(cell1 - cell0 - 1440) <= 2, qPrintable(QString::number(cell1 - cell0)));
+    // A 32-pixel icon is 480 twips wide.
+    const int width = PdfSheets::runLength(across, cell0, 0, IconFolder::iconColour(0).rgb());
+    QVERIFY2(qAbs(width - 480) <= 2, qPrintable(QString::number(width)));
+
+    const QImage down = sheetPart(sheet, QRect(cellCentre(0).x(), 0, 1, 8400))
+                            .transformed(QTransform().rotate(90))
+                            .mirrored(true, false);
+    const int row0 = PdfSheets::firstColumnOf(down, 0, IconFolder::iconColour(0).rgb());
+    const int row1 = PdfSheets::firstColumnOf(down, 0, IconFolder::iconColour(7).rgb());
+    QVERIFY2(qAbs(row0 - 720) <= 2, qPrintable(QString::number(row0)));
+    QVERIFY2(qAbs(row1 - row0 - 960) <= 2, qPrintable(QString::number(row1 - row0)));
+}
+
+void TestPrintCommands::printPageKeepsThePage()
+{
+    Browser browser;
+    IconFolder icons;
+    start(browser, icons, 5 * 56);
+    browser.toolkit.expectInput(QStringLiteral("3"));
+    browser.action("MNUPage").trigger();
+    const QString sheet = expectSheets(browser.toolkit, QStringLiteral("page"), 1).constFirst();
+
+    browser.action("MNUPrtPg").trigger();
+
+    QCOMPARE(browser.window.state().CurrentPage, 3);
+    QCOMPARE(browser.pageLine().text(), pageLine(3, 5));
+    QCOMPARE(PdfSheets::sheetCount(sheet), 1);
+    QVERIFY(PdfSheets::text(sheet).contains(pageLine(3, 5)));
+    QVERIFY(PdfSheets::sameColour(colourOnSheet(sheet, cellCentre(0)),
+                                  IconFolder::iconColour(112).rgb()));
+}
+
+void TestPrintCommands::printAllWithNothingLoadedPrintsNothing()
+{
+    Browser browser;
+    browser.expectChooserCancelled();
+    browser.window.formLoad();
+    settle(browser);
+
+    // The toolkit fails the test if a printer is asked for.
+    browser.action("MNUPrtAll").trigger();
+
+    QCOMPARE(browser.window.state().CurrentPage, 0);
+    QCOMPARE(browser.window.state().PageCount, 0);
+    QCOMPARE(browser.visibleCells(), 0);
+    QVERIFY(browser.pageLine().text().isEmpty());
+    QVERIFY(browser.folderLine().text().isEmpty());
+}
+
+void TestPrintCommands::printPageWithNothingLoadedPrintsTheEmptyWindow()
+{
+    Browser browser;
+    browser.expectChooserCancelled();
+    browser.window.formLoad();
+    settle(browser);
+    const QString sheet = expectSheets(browser.toolkit, QStringLiteral("empty"), 1).constFirst();
+
+    browser.action("MNUPrtPg").trigger();
+
+    QCOMPARE(PdfSheets::sheetCount(sheet), 1);
+    const QRgb paper = background(sheet);
+    QVERIFY(!hasInk(sheetPart(sheet, FolderLine), paper));
+    QVERIFY(!hasInk(sheetPart(sheet, PageLine), paper));
+    for (int cell : {0, 6, 49, 55}) {
+        QVERIFY(PdfSheets::sameColour(colourOnSheet(sheet, cellCentre(cell)), paper));
+        QVERIFY(!hasInk(sheetPart(sheet, nameRect(cell)), paper));
+    }
+}
+
+void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
+{
+    Browser browser;
+    IconFolder icons;
+    icons.addFile(IconFolder::iconName(57), IconFolder::notAnIcon());
+    start(browser, icons, 57);
+    QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("invalid"), 1);
+    // Page 2 waits on the message before its sheet is printed.
+    browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + IconFolder::iconName(57),
+                                  Toolkit::StopStyle, QStringLiteral("Error 481"), [&] {
+                                      QCOMPARE(browser.window.state().CurrentPage, 2);
+                                      QCOMPARE(PdfSheets::sheetCount(sheets.constFirst()), 1);
+                                  });
+    const QString second = m_dir.filePath(QStringLiteral("invalid-2.pdf"));
+    browser.toolkit.expectPrinter([second] { return pdfPrinter(second); });
+
+    browser.action("MNUPrtAll").trigger();
+
+    // The placeholder "noticon.ico" of the program folder is black; the name stands under it.
+    QVERIFY(PdfSheets::sameColour(colourOnSheet(second, cellCentre(1)), qRgb(0, 0, 0)));
+    QVERIFY(PdfSheets::sameColour(colourOnSheet(second, cellCentre(0)),
+                                  IconFolder::iconColour(56).rgb()));
+    QVERIFY(PdfSheets::text(second).contains(IconFolder::iconName(57)));
+    QVERIFY(hasInk(sheetPart(second, nameRect(1)), background(second)));
+}
+
+QTEST_MAIN(TestPrintCommands)
+#include "tst_printcommands.moc"
