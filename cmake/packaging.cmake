@@ -8,9 +8,12 @@ include(GNUInstallDirs)
 
 set(program_dir lib/trovella)
 install(TARGETS trovella RUNTIME DESTINATION ${program_dir})
-install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/noticon.ico ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/badicon.ico
+install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/noticon.ico
+              ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/badicon.ico
         DESTINATION ${program_dir})
 
+# The link is made in the build tree and installed as it is; its target is relative, so the
+# installed tree works under any prefix and from a package's staging folder alike.
 file(RELATIVE_PATH link_target /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${program_dir}/trovella)
 set(program_link ${PROJECT_BINARY_DIR}/packaging/trovella)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
