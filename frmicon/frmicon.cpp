@@ -53,7 +53,7 @@ void FrmIcon::connectMenu()
     const MainMenu &menu = *m_menu;
     connect(menu.loadIcons, &QAction::triggered, this,
             [this] { LoadIcons(m_menu->loadIcons->property("index").toInt()); });
-    connect(menu.exit, &QAction::triggered, this, &FrmIcon::exit);
+    connect(menu.exit, &QAction::triggered, this, &FrmIcon::exitProgram);
     connect(menu.printAll, &QAction::triggered, this, [this] {
         PrintAll(m_toolkit, *m_grid, m_state, std::bind_front(&FrmIcon::DisplayPage, this));
     });
@@ -90,7 +90,6 @@ void FrmIcon::LoadIcons(int)
     m_state.FolderPath = m_frmDir->chosenPath();
     if (m_state.FolderPath.isEmpty())
         return;
-    m_state.CurrentPage = 1;
     m_state.IconCount = int(m_grid->fileList().listCount());
     if (m_state.IconCount == 0) {
         m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
@@ -141,7 +140,7 @@ bool FrmIcon::showFile(int cell, int file)
     return true;
 }
 
-void FrmIcon::exit()
+void FrmIcon::exitProgram()
 {
     close();
 }

@@ -45,7 +45,7 @@ private:
     void enablePageCommands(bool enabled);
     // Fills cell `cell` with list entry `file`; false when the page must stop there.
     bool showFile(int cell, int file);
-    void exit();
+    void exitProgram();
     void about();
 
     Toolkit &m_toolkit;
