@@ -1,8 +1,12 @@
 #include "toolkit/pngdecoder.h"
 
+#include "toolkit/pnginflatedsize.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+
+#include <span>
 
 namespace Png {
 namespace {
@@ -10,6 +14,8 @@ namespace {
 constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype SignatureSize = 8;
 constexpr qsizetype HeaderChunkEnd = SignatureSize + 8 + 13; // length, type, fields
+constexpr qsizetype InterlaceField = HeaderChunkEnd - 1;
+constexpr qsizetype ChunkOverhead = 12; // length, type, CRC
 
 // Qt's reader refuses pictures needing more memory than this. Our own size check comes first;
 // this stays as a second fence should the reader ever allocate more than the header implies
@@ -44,6 +50,49 @@ ColourType colourType(uchar type)
     }
 }
 
+// The bytes of an image's rows before compression: a filter byte and the pixels of each row, for
+// each of the seven passes when interlaced.
+quint64 rawSize(const IconDecoder::ImageFormat &format, bool interlaced)
+{
+    struct Pass
+    {
+        int x, y, dx, dy;
+    };
+    static constexpr Pass Whole[] = {{0, 0, 1, 1}};
+    static constexpr Pass Adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    quint64 total = 0;
+    for (const Pass &pass :
+         interlaced ? std::span<const Pass>(Adam7) : std::span<const Pass>(Whole)) {
+        const quint64 width =
+            format.width > pass.x ? (format.width - pass.x + pass.dx - 1) / pass.dx : 0;
+        const quint64 height =
+            format.height > pass.y ? (format.height - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (width > 0)
+            total += height * (1 + (width * quint64(format.bitsPerPixel) + 7) / 8);
+    }
+    return total;
+}
+
+// The compressed image: the data of every IDAT chunk, in order, as far as the stream holds them.
+QByteArray compressedImage(QByteArrayView png)
+{
+    QByteArray data;
+    qsizetype chunk = SignatureSize;
+    while (png.size() - chunk >= ChunkOverhead) {
+        const quint64 length = qFromBigEndian<quint32>(png.data() + chunk);
+        if (length > quint64(png.size() - chunk - ChunkOverhead))
+            break;
+        const QByteArrayView type = png.sliced(chunk + 4, 4);
+        if (type == "IDAT")
+            data += png.sliced(chunk + 8, qsizetype(length));
+        else if (type == "IEND")
+            break;
+        chunk += ChunkOverhead + qsizetype(length);
+    }
+    return data;
+}
+
 } // namespace
 
 bool hasSignature(QByteArrayView data)
@@ -71,11 +120,19 @@ std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView png, QString &
         return fail("PNG image size out of range");
     if (depth > 16 || (type.depths & (1u << depth)) == 0)
         return fail("PNG colour type or bit depth unknown");
+    if (header[18] != 0 || header[19] != 0 || header[20] > 1)
+        return fail("PNG compression, filter or interlace unknown");
     return IconDecoder::ImageFormat{int(width), int(height), type.channels * depth, true};
 }
 
 QImage decode(QByteArrayView png, const IconDecoder::ImageFormat &format, QString &damage)
 {
+    // A sound stream inflates to exactly its rows; twice that bounds the reader's work.
+    const bool interlaced = png[InterlaceField] == 1;
+    if (!inflatedSize(compressedImage(png), 2 * rawSize(format, interlaced))) {
+        damage = QStringLiteral("PNG stream corrupt or longer than its image");
+        return {};
+    }
     QByteArray bytes = QByteArray::fromRawData(png.data(), png.size());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

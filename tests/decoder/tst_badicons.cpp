@@ -1,0 +1,325 @@
+#include "icofixtures.h"
+
+#include "toolkit/icondecoder.h"
+#include "toolkit/pictureloader.h"
+
+#include <QTest>
+#include <QtEndian>
+
+#include <array>
+#include <climits>
+
+using namespace IcoFixtures;
+using IconDecoder::IconFile;
+
+namespace {
+
+constexpr int NotIcon = Picture::NotAnIconFile;
+constexpr int Damaged = Picture::DamagedIconFile;
+
+QByteArray patched32(QByteArray file, qsizetype at, quint32 value)
+{
+    putU32(file, at, value);
+    return file;
+}
+
+QByteArray patched16(QByteArray file, qsizetype at, quint16 value)
+{
+    putU16(file, at, value);
+    return file;
+}
+
+// One image whose directory entry says it is `size` bytes long.
+QByteArray withImageSize(const QByteArray &file, qsizetype size)
+{
+    return patched32(file.left(ImageStart + size), FirstEntry + 8, quint32(size));
+}
+
+// The CRC-32 of PNG chunks (the reflected polynomial 0xEDB88320).
+quint32 crc32(QByteArrayView data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> result{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+            result[n] = c;
+        }
+        return result;
+    }();
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : data)
+        crc = table[(crc ^ uchar(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFF;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(QByteArray(type + data)));
+}
+
+QByteArray pngHeader(quint32 width, quint32 height, char depth = 8, char colourType = 0)
+{
+    return pngChunk("IHDR", bigEndian(width) + bigEndian(height) + depth + colourType +
+                                QByteArray(3, '\0'));
+}
+
+const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
+
+QByteArray png(const QByteArray &header, const QByteArray &imageData)
+{
+    return PngSignature + header + pngChunk("IDAT", imageData) + pngChunk("IEND", {});
+}
+
+// Appends bits to a deflate stream, least significant first.
+class BitWriter
+{
+public:
+    void write(quint32 bits, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_byte |= uchar(((bits >> i) & 1) << m_used);
+            if (++m_used == 8)
+                flush();
+        }
+    }
+    // Huffman codes go most significant bit first.
+    void writeCode(quint32 code, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            write((code >> i) & 1, 1);
+    }
+    QByteArray finish()
+    {
+        if (m_used)
+            flush();
+        return m_bytes;
+    }
+
+private:
+    void flush()
+    {
+        m_bytes.append(char(m_byte));
+        m_byte = 0;
+        m_used = 0;
+    }
+
+    QByteArray m_bytes;
+    uchar m_byte = 0;
+    int m_used = 0;
+};
+
+// A zlib stream of 1 GiB of zero bytes, about 6 MiB long: one zero, then matches of 258
+// bytes at distance 1, in deflate's fixed Huffman code.
+QByteArray gigabyteOfZeros()
+{
+    constexpr qint64 Total = qint64(1) << 30;
+    BitWriter bits;
+    bits.write(1, 1);        // last block
+    bits.write(1, 2);        // fixed Huffman codes
+    bits.writeCode(0x30, 8); // literal 0
+    for (qint64 done = 1; done + 258 <= Total; done += 258) {
+        bits.writeCode(0xC5, 8); // length 258 (symbol 285)
+        bits.writeCode(0, 5);    // distance 1
+    }
+    bits.writeCode(0, 7); // end of block
+    return QByteArray("\x78\x01", 2) + bits.finish() + QByteArray(4, '\0');
+}
+
+// A small sound icon of two images, for breaking: 16 x 16 at 8 bits, 32 x 32 at 32 bits.
+QByteArray twoImages()
+{
+    return IcoWriter::write({entry(pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, 5), 8),
+                             entry(pattern(32, 32, {qRgba(1, 2, 3, 200), qRgb(4, 5, 6)}), 32)});
+}
+
+} // namespace
+
+class TestBadIcons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failsWithItsCode_data();
+    void failsWithItsCode();
+    void truncatedAtEveryByte();
+};
+
+void TestBadIcons::failsWithItsCode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("code");
+
+    const QByteArray eight = icon(entry(pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 0, 255)}), 8));
+    const QByteArray dib = icon(entry(pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 0, 255)}), 32));
+    const auto size = quint32(eight.size() - ImageStart);
+    constexpr qsizetype Size = FirstEntry + 8;
+    constexpr qsizetype Offset = FirstEntry + 12;
+    constexpr qsizetype Header = ImageStart;
+
+    QTest::newRow("empty") << QByteArray() << NotIcon;
+    QTest::newRow("text") << QByteArray("hello, world\n") << NotIcon;
+    QTest::newRow("text starting BM") << QByteArray("BMW owners' club minutes, 1998\n") << NotIcon;
+    QTest::newRow("three bytes") << eight.left(3) << NotIcon;
+    QTest::newRow("reserved not 0") << patched16(eight, 0, 1) << NotIcon;
+    QTest::newRow("type 0") << patched16(eight, 2, 0) << NotIcon;
+    QTest::newRow("type 3") << patched16(eight, 2, 3) << NotIcon;
+    QTest::newRow("no images") << patched16(eight, 4, 0) << NotIcon;
+
+    QTest::newRow("header cut short") << eight.left(5) << Damaged;
+    QTest::newRow("count beyond the file") << patched16(eight, 4, 1000) << Damaged;
+    QTest::newRow("count 65535") << patched16(eight, 4, 0xFFFF) << Damaged;
+    QTest::newRow("directory cut short") << eight.left(FirstEntry + 10) << Damaged;
+    QTest::newRow("offset past the end")
+        << patched32(eight, Offset, quint32(eight.size() + 10)) << Damaged;
+    QTest::newRow("size past the end") << patched32(eight, Size, size + 1) << Damaged;
+    QTest::newRow("size 4 GiB - 1") << patched32(eight, Size, 0xFFFFFFFF) << Damaged;
+    QTest::newRow("offset into the directory") << patched32(eight, Offset, 6) << Damaged;
+    QTest::newRow("offset 0") << patched32(eight, Offset, 0) << Damaged;
+    QTest::newRow("offset and size wrapping 32 bits")
+        << patched32(patched32(eight, Offset, 0xFFFFFFF0), Size, 0x20) << Damaged;
+    QTest::newRow("size 0") << patched32(eight, Size, 0) << Damaged;
+
+    const QByteArray two = twoImages();
+    const quint32 secondOffset = u32At(two, FirstEntry + 16 + 12);
+    QTest::newRow("images overlapping")
+        << patched32(two, FirstEntry + 16 + 12, secondOffset - 8) << Damaged;
+    QTest::newRow("both entries on the same bytes")
+        << patched32(patched32(two, FirstEntry + 16 + 12, u32At(two, Offset)), FirstEntry + 16 + 8,
+                     u32At(two, Size))
+        << Damaged;
+
+    for (const quint32 headerSize : {0u, 12u, 41u, 64u, 0xFFFFFFFFu})
+        QTest::addRow("header size %u", headerSize)
+            << patched32(eight, Header, headerSize) << Damaged;
+    QTest::newRow("header longer than the image")
+        << withImageSize(patched32(eight, Header, 108), 60) << Damaged;
+    for (const quint16 depth : {0, 2, 3, 7, 31, 64, 0xFFFF})
+        QTest::addRow("depth %d", depth) << patched16(eight, Header + DibDepth, depth) << Damaged;
+    for (const quint32 compression : {1u, 2u, 4u, 5u, 6u, 0xFFFFFFFFu})
+        QTest::addRow("compression %u", compression)
+            << patched32(eight, Header + DibCompression, compression) << Damaged;
+    QTest::newRow("bit fields at 8 bits")
+        << patched32(eight, Header + DibCompression, 3) << Damaged;
+
+    for (const qint32 width : {0, -1, -16, INT_MIN, 1025, INT_MAX})
+        QTest::addRow("width %d", width)
+            << patched32(eight, Header + DibWidth, quint32(width)) << Damaged;
+    for (const qint32 height : {0, 1, -32, INT_MIN, 2 * 1025, INT_MAX})
+        QTest::addRow("height %d", height)
+            << patched32(eight, Header + DibHeight, quint32(height)) << Damaged;
+    QTest::newRow("width and height huge, data small")
+        << patched32(patched32(dib, Header + DibWidth, 1024), Header + DibHeight, 2048) << Damaged;
+
+    // Four times these wraps in 32 bits to a table that would seem to fit.
+    for (const quint32 colours : {0x40000000u, 0x40000001u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        QTest::addRow("colours used 0x%x", colours)
+            << patched32(eight, Header + DibColoursUsed, colours) << Damaged;
+
+    IcoWriter::Entry fields = entry(pattern(16, 16, {qRgb(1, 2, 3)}), 32);
+    fields.bitfields = true;
+    fields.headerSize = 108;
+    QTest::newRow("bit field mask not contiguous")
+        << patched32(icon(fields), Header + DibMasks, 0x00FF00FF) << Damaged;
+    fields.headerSize = 40;
+    QTest::newRow("bit field masks cut short") << withImageSize(icon(fields), 44) << Damaged;
+
+    const QByteArray noMask = icon(entry(pattern(16, 16, {qRgb(255, 0, 0)}), 24, false));
+    QTest::newRow("pixels cut short")
+        << withImageSize(noMask, noMask.size() - ImageStart - 1) << Damaged;
+    QTest::newRow("colour table cut short") << withImageSize(eight, 40 + 255 * 4) << Damaged;
+    QTest::newRow("index beyond the colour table: black, not a failure")
+        << patched32(eight, Header + DibColoursUsed, 1) << 0;
+
+    const QByteArray pngStream =
+        encoded(pattern(32, 32, {qRgb(9, 8, 7), qRgba(1, 2, 3, 4)}), "PNG");
+    const auto inIcon = [&eight](const QByteArray &stream) -> QByteArray {
+        return patched32(eight.left(ImageStart), Size, quint32(stream.size())) + stream;
+    };
+    QTest::newRow("PNG header cut short") << inIcon(pngStream.left(20)) << Damaged;
+    QTest::newRow("PNG stream cut short")
+        << inIcon(pngStream.left(pngStream.size() / 2)) << Damaged;
+    QByteArray corrupt = pngStream;
+    const qsizetype imageData = corrupt.indexOf("IDAT") + 4;
+    for (qsizetype i = imageData + 2; i < imageData + 12; ++i)
+        corrupt[i] = char(~corrupt[i]);
+    QTest::newRow("PNG stream corrupt") << inIcon(corrupt) << Damaged;
+    QTest::newRow("PNG 100000 x 100000") << inIcon(png(pngHeader(100000, 100000), "x")) << Damaged;
+    QTest::newRow("PNG 0 x 0") << inIcon(png(pngHeader(0, 0), "x")) << Damaged;
+    QTest::newRow("PNG 16-bit palette") << inIcon(png(pngHeader(4, 4, 16, 3), "x")) << Damaged;
+    QTest::newRow("PNG colour type 5") << inIcon(png(pngHeader(4, 4, 8, 5), "x")) << Damaged;
+    QTest::newRow("PNG without its header") << inIcon(png({}, "x")) << Damaged;
+    const QByteArray bomb = gigabyteOfZeros();
+    QTest::newRow("PNG 16384 x 16384 of a gigabyte")
+        << inIcon(png(pngHeader(16384, 16384, 8, 6), bomb)) << Damaged;
+    QTest::newRow("PNG inflating to a gigabyte beyond its size")
+        << inIcon(png(pngHeader(1024, 1024), bomb)) << Damaged;
+
+    QTest::newRow("PNG file cut short") << pngStream.left(pngStream.size() / 2) << Damaged;
+    QTest::newRow("PNG file 100000 x 100000") << png(pngHeader(100000, 100000), "x") << Damaged;
+    const QByteArray bmp = encoded(
+        pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 9, 0)}).convertToFormat(QImage::Format_RGB32),
+        "BMP");
+    QTest::newRow("BMP file cut short") << bmp.left(bmp.size() - 1) << Damaged;
+    QTest::newRow("BMP file with a core header") << patched32(bmp, 14, 12) << Damaged;
+    QTest::newRow("BMP file of height INT_MIN")
+        << patched32(bmp, 14 + DibHeight, quint32(INT_MIN)) << Damaged;
+    QTest::newRow("BMP file run-length encoded")
+        << patched32(bmp, 14 + DibCompression, 1) << Damaged;
+    QTest::newRow("BMP file with pixels past its end") << patched32(bmp, 10, 0xFFFFFFF0) << Damaged;
+}
+
+void TestBadIcons::failsWithItsCode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, code);
+    const Picture picture = pictureFromData(file);
+    QCOMPARE(picture.errorCode, code);
+    QCOMPARE(picture.image.isNull(), code != 0);
+    const IconFile icons(file);
+    for (qsizetype i = 0; i < icons.imageCount(); ++i) {
+        const IconDecoder::DecodedImage decoded = icons.decodeImage(i);
+        QVERIFY(decoded.isValid() || decoded.picture.errorCode == Damaged);
+    }
+}
+
+// Cut short anywhere, an image whose bytes are gone is damaged, every image before it still
+// decodes, and the file shows as long as one image is whole.
+void TestBadIcons::truncatedAtEveryByte()
+{
+    const QByteArray whole = twoImages();
+    const IconFile full(whole);
+    const QImage images[2] = {full.decodeImage(0).picture.image, full.decodeImage(1).picture.image};
+    const qsizetype ends[2] = {
+        qsizetype(u32At(whole, FirstEntry + 12) + u32At(whole, FirstEntry + 8)), whole.size()};
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        const QByteArray file = whole.left(length);
+        const IconFile icons(file);
+        const bool directoryWhole = length >= 6 + 2 * 16;
+        QCOMPARE(icons.isValid(), directoryWhole);
+        if (!directoryWhole) {
+            QCOMPARE(pictureFromData(file).errorCode, length < 4 ? NotIcon : Damaged);
+            continue;
+        }
+        for (qsizetype i = 0; i < 2; ++i) {
+            const IconDecoder::DecodedImage decoded = icons.decodeImage(i);
+            if (length >= ends[i])
+                QCOMPARE(decoded.picture.image, images[i]);
+            else
+                QCOMPARE(decoded.picture.errorCode, Damaged);
+        }
+        const Picture picture = pictureFromData(file);
+        QCOMPARE(picture.errorCode, length >= ends[0] ? 0 : Damaged);
+    }
+}
+
+QTEST_MAIN(TestBadIcons)
+#include "tst_badicons.moc"
