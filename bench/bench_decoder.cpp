@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,26 +180,39 @@ void bareRead(benchmark::State &state, const IconSet &set)
 }
 
 // Keeps the icons-per-second figures while printing the usual table, for the ratios after it.
+// With --benchmark_repetitions the ratios use the median of the repetitions.
 class RateCollector : public benchmark::ConsoleReporter
 {
 public:
+    // Colour only on a terminal, as the library's own reporter does by default.
+    RateCollector()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             const auto rate = run.counters.find("icons/s");
-            if (!run.error_occurred && rate != run.counters.end())
-                m_rates[QString::fromStdString(run.benchmark_name())] = rate->second.value;
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
+                rate != run.counters.end())
+                m_rates[QString::fromStdString(run.run_name.function_name)].append(
+                    rate->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     double rate(const QString &set, const char *reader) const
     {
-        return m_rates.value(set + QLatin1Char('/') + QLatin1String(reader), 0.0);
+        QList<double> rates = m_rates.value(set + QLatin1Char('/') + QLatin1String(reader));
+        if (rates.isEmpty())
+            return 0.0;
+        std::sort(rates.begin(), rates.end());
+        return rates[rates.size() / 2];
     }
 
 private:
-    QMap<QString, double> m_rates;
+    QMap<QString, QList<double>> m_rates;
 };
 
 void printRatio(const char *label, double numerator, double denominator)
