@@ -1,4 +1,5 @@
 #include "frmicon/frmicon.h"
+#include "resources/resources.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Desktops find the program's entry and icon by this name (Wayland shows no icon without it).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     QtToolkit toolkit;
     FrmIcon window(toolkit);
     window.formLoad();
