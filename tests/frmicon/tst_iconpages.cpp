@@ -235,7 +235,6 @@ void TestIconPages::unshowableFileGetsItsPlaceholder_data()
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QByteArray>("placeholderFile"); // empty: missing
     const QByteArray black = IconFolder::soundIcon(Qt::black);
-    const QByteArray broken = IconFolder::notAnIcon();
     const QString noticon = QStringLiteral("noticon.ico");
     const QString badicon = QStringLiteral("badicon.ico");
     const QByteArray invalid = IconFolder::notAnIcon();
@@ -247,13 +246,13 @@ void TestIconPages::unshowableFileGetsItsPlaceholder_data()
     QTest::newRow("invalid, no placeholder file")
         << invalid << 481 << invalidMessage << noticon << QByteArray();
     QTest::newRow("invalid, placeholder file broken")
-        << invalid << 481 << invalidMessage << noticon << broken;
+        << invalid << 481 << invalidMessage << noticon << invalid;
     QTest::newRow("empty file") << QByteArray() << 481 << invalidMessage << noticon << black;
     QTest::newRow("damaged") << damaged << 3718 << damagedMessage << badicon << black;
     QTest::newRow("damaged, no placeholder file")
         << damaged << 3718 << damagedMessage << badicon << QByteArray();
     QTest::newRow("damaged, placeholder file broken")
-        << damaged << 3718 << damagedMessage << badicon << broken;
+        << damaged << 3718 << damagedMessage << badicon << invalid;
 }
 
 void TestIconPages::unshowableFileGetsItsPlaceholder()
