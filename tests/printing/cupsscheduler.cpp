@@ -1,0 +1,246 @@
+#include "tests/printing/cupsscheduler.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The PPD of cups-filters' generic PDF printer: the scheduler passes the PDF on as it is.
+const QString GenericPdfPpd =
+    QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
+
+constexpr int AnswerMilliseconds = 20000;
+
+bool writeFile(const QString &path, const QString &text, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Filters run as an unprivileged user: they must be able to reach what is in the folder.
+bool makeReachable(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
+}
+
+// Who the scheduler runs its filters as: as root it must be told to drop to "lp"; anyone else
+// runs them as themselves.
+QString identity()
+{
+    if (geteuid() == 0)
+        return QStringLiteral("User lp\nGroup lp\nSystemGroup root\n");
+    const passwd *user = getpwuid(geteuid());
+    const group *primary = getgrgid(getegid());
+    if (!user || !primary)
+        return {};
+    return QStringLiteral("User %1\nGroup %2\nSystemGroup %2\n")
+        .arg(QString::fromLocal8Bit(user->pw_name), QString::fromLocal8Bit(primary->gr_name));
+}
+
+} // namespace
+
+CupsScheduler::CupsScheduler() = default;
+
+CupsScheduler::~CupsScheduler()
+{
+    if (m_cupsd.state() == QProcess::NotRunning)
+        return;
+    m_cupsd.terminate();
+    if (!m_cupsd.waitForFinished(10000)) {
+        m_cupsd.kill();
+        m_cupsd.waitForFinished();
+    }
+}
+
+QString CupsScheduler::program()
+{
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("cupsd"));
+    if (!found.isEmpty())
+        return found;
+    return QStandardPaths::findExecutable(QStringLiteral("cupsd"),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+}
+
+bool CupsScheduler::writeConfiguration(QString &error)
+{
+    const QString root = m_dir.path();
+    if (!makeReachable(root)) {
+        error = QStringLiteral("cannot open up ") + root;
+        return false;
+    }
+    for (const char *name : {"spool", "cache", "state", "log", "tmp"}) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        if (!QDir().mkdir(path) || !makeReachable(path)) {
+            error = QStringLiteral("cannot create ") + path;
+            return false;
+        }
+    }
+    // Filters of every user write their temporary files here.
+    if (chmod(QFile::encodeName(m_dir.filePath(QStringLiteral("tmp"))).constData(), 01777) != 0) {
+        error = QStringLiteral("cannot open up the scheduler's temporary folder");
+        return false;
+    }
+
+    const QString files = QStringLiteral("ServerRoot %1\n"
+                                         "RequestRoot %1/spool\n"
+                                         "CacheDir %1/cache\n"
+                                         "StateDir %1/state\n"
+                                         "TempDir %1/tmp\n"
+                                         "ErrorLog %1/log/error_log\n"
+                                         "AccessLog %1/log/access_log\n"
+                                         "PageLog %1/log/page_log\n"
+                                         "Printcap %1/printcap\n"
+                                         "FileDevice Yes\n")
+                              .arg(root) +
+                          identity();
+    // Anyone on the private socket may do anything: the folder is the test's own.
+    const QString scheduler = QStringLiteral("Listen %1\n"
+                                             "LogLevel debug\n"
+                                             "Browsing No\n"
+                                             "WebInterface No\n"
+                                             "DefaultAuthType None\n"
+                                             "<Location />\n"
+                                             "  Order allow,deny\n"
+                                             "  Allow all\n"
+                                             "</Location>\n"
+                                             "<Policy default>\n"
+                                             "  <Limit All>\n"
+                                             "    Order deny,allow\n"
+                                             "  </Limit>\n"
+                                             "</Policy>\n")
+                                  .arg(socket());
+    return writeFile(m_dir.filePath(QStringLiteral("cups-files.conf")), files, error) &&
+           writeFile(m_dir.filePath(QStringLiteral("cupsd.conf")), scheduler, error);
+}
+
+bool CupsScheduler::start(QString &error)
+{
+    if (!m_dir.isValid()) {
+        error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (!writeConfiguration(error))
+        return false;
+    const QStringList arguments{QStringLiteral("-c"), m_dir.filePath(QStringLiteral("cupsd.conf")),
+                                QStringLiteral("-s"),
+                                m_dir.filePath(QStringLiteral("cups-files.conf"))};
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(program(), QStringList{QStringLiteral("-t")} + arguments);
+    if (!check.waitForFinished(AnswerMilliseconds) || check.exitCode() != 0) {
+        error = QStringLiteral("cupsd rejects its configuration: ") +
+                QString::fromLocal8Bit(check.readAll());
+        return false;
+    }
+
+    m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_cupsd.setStandardOutputFile(m_dir.filePath(QStringLiteral("log/stdout")));
+    m_cupsd.start(program(), QStringList{QStringLiteral("-f")} + arguments);
+    if (!m_cupsd.waitForStarted(AnswerMilliseconds)) {
+        error = QStringLiteral("cupsd does not start: ") + m_cupsd.errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(AnswerMilliseconds);
+    QString output;
+    while (!client(QStringLiteral("lpstat"), {QStringLiteral("-r")}, output)) {
+        if (deadline.hasExpired() || m_cupsd.state() != QProcess::Running) {
+            error = QStringLiteral("cupsd does not answer on ") + socket() + QLatin1Char('\n') +
+                    logTail();
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool CupsScheduler::client(const QString &program, const QStringList &arguments,
+                           QString &output) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, QStringList{QStringLiteral("-h"), socket()} + arguments);
+    const bool finished = process.waitForFinished(AnswerMilliseconds);
+    output = QString::fromLocal8Bit(process.readAll());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFile, QString &error)
+{
+    if (!QFile::exists(GenericPdfPpd)) {
+        error = GenericPdfPpd + QStringLiteral(" is missing (Debian package cups-filters)");
+        return false;
+    }
+    QString output;
+    // The driver is given as a file: the scheduler's driver lister is not needed for it.
+    if (!client(QStringLiteral("lpadmin"),
+                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                 QStringLiteral("file://") + outputFile, QStringLiteral("-P"), GenericPdfPpd,
+                 QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")},
+                output) ||
+        !client(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, output)) {
+        error = QStringLiteral("lpadmin: ") + output;
+        return false;
+    }
+    return true;
+}
+
+QStringList CupsScheduler::pendingJobs() const
+{
+    QString output;
+    client(QStringLiteral("lpstat"),
+           {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")}, output);
+    QStringList jobs;
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        jobs.append(line.section(QLatin1Char(' '), 0, 0));
+    // Job names end in their number, which counts up in the order they came in.
+    std::sort(jobs.begin(), jobs.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char('-'), -1).toInt() < b.section(QLatin1Char('-'), -1).toInt();
+    });
+    return jobs;
+}
+
+bool CupsScheduler::release(const QString &job, QString &error)
+{
+    QString output;
+    if (!client(QStringLiteral("lp"),
+                {QStringLiteral("-i"), job, QStringLiteral("-H"), QStringLiteral("resume")},
+                output)) {
+        error = QStringLiteral("lp: ") + output;
+        return false;
+    }
+    QDeadlineTimer deadline(AnswerMilliseconds * 3);
+    while (!deadline.hasExpired()) {
+        client(QStringLiteral("lpstat"),
+               {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")}, output);
+        for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.section(QLatin1Char(' '), 0, 0) == job)
+                return true;
+        QThread::msleep(100);
+    }
+    error = job + QStringLiteral(" did not complete\n") + logTail();
+    return false;
+}
+
+QString CupsScheduler::logTail() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("log/error_log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no log)");
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    return QString::fromLocal8Bit(lines.mid(qMax(0, int(lines.size()) - 40)).join('\n'));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A CUPS scheduler of a test's own: cupsd in the foreground with its configuration, spool, logs
+// and socket in a private folder, never the system's. Stopped, by its process, when destroyed.
+class CupsScheduler
+{
+public:
+    CupsScheduler();
+    ~CupsScheduler();
+    CupsScheduler(const CupsScheduler &) = delete;
+    CupsScheduler &operator=(const CupsScheduler &) = delete;
+
+    // The scheduler program, or empty when CUPS is not installed.
+    static QString program();
+
+    // Starts the scheduler and waits until it answers; on failure `error` says why.
+    bool start(QString &error);
+    // The local socket clients reach it on: the value for CUPS_SERVER.
+    QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
+    QString folder() const { return m_dir.path(); }
+
+    // Adds a queue printing to `outputFile` through the generic PDF driver and makes it the
+    // default destination. Its jobs wait, held, until release() lets one through: a file device
+    // writes each job over the one before.
+    bool addHeldPdfQueue(const QString &name, const QString &outputFile, QString &error);
+    // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...).
+    QStringList pendingJobs() const;
+    // Lets the held job print and waits until it has completed.
+    bool release(const QString &job, QString &error);
+
+    // The end of the scheduler's log, to explain a failure.
+    QString logTail() const;
+
+private:
+    // Runs a CUPS client command against this scheduler.
+    bool client(const QString &program, const QStringList &arguments, QString &output) const;
+    bool writeConfiguration(QString &error);
+
+    QTemporaryDir m_dir;
+    QProcess m_cupsd;
+};

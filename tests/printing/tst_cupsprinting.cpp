@@ -1,0 +1,208 @@
+#include "tests/frmicon/browserfixture.h"
+#include "tests/printing/cupsscheduler.h"
+#include "tests/printing/pdfsheets.h"
+#include "toolkit/qttoolkit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QScreen>
+#include <QTest>
+
+// Printing through a real CUPS scheduler of the test's own, on the program's own way to the
+// default printer. The printing itself runs in a child process: the print system is looked up
+// once per process, and the child is given the scheduler as CUPS_SERVER before it starts.
+
+namespace {
+
+const char *const ClientFlag = "--print-client";
+const QString QueueName = QStringLiteral("trovella-test");
+const QString NoPrinterText =
+    QStringLiteral("No printer is set up. Set up a printer and try again.");
+
+// Starts the program on a folder of `count` sound icons, maximised as it runs.
+void start(Browser &browser, IconFolder &icons, int count)
+{
+    icons.addIcons(count);
+    browser.expectChooser(icons.path());
+    browser.window.formLoad();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
+    QTRY_COMPARE(browser.window.frameGeometry().size(),
+                 browser.window.screen()->availableGeometry().size());
+}
+
+// Each sheet asks the program's own toolkit for the default printer.
+void expectSystemPrinter(ScriptedToolkit &toolkit)
+{
+    toolkit.expectPrinter([] { return QtToolkit().defaultPrinter(); });
+}
+
+// The first pixel of `colour`, scanning rows from the top.
+QPoint find(const QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const int x = PdfSheets::firstColumnOf(image, y, colour);
+        if (x >= 0)
+            return {x, y};
+    }
+    return {-1, -1};
+}
+
+} // namespace
+
+// What the child process does, on the print system it was given.
+class PrintClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printAllOfTwoPages();
+    void noPrinter();
+};
+
+void PrintClient::printAllOfTwoPages()
+{
+    Browser browser;
+    IconFolder icons;
+    start(browser, icons, 57);
+    expectSystemPrinter(browser.toolkit);
+    expectSystemPrinter(browser.toolkit);
+
+    browser.action("MNUPrtAll").trigger();
+
+    QCOMPARE(browser.window.state().CurrentPage, 2);
+}
+
+void PrintClient::noPrinter()
+{
+    Browser browser;
+    IconFolder icons;
+    start(browser, icons, 113);
+    browser.action("MNUNxtPg").trigger();
+    const QString pageTwo = browser.pageLine().text();
+
+    expectSystemPrinter(browser.toolkit);
+    browser.toolkit.expectMessage(NoPrinterText, Toolkit::ExclamationStyle,
+                                  QStringLiteral("Print"));
+    browser.action("MNUPrtPg").trigger();
+    QCOMPARE(browser.window.state().CurrentPage, 2);
+    QCOMPARE(browser.pageLine().text(), pageTwo);
+
+    // Print All has shown page 1 when it finds no printer for it, and stops there.
+    expectSystemPrinter(browser.toolkit);
+    browser.toolkit.expectMessage(NoPrinterText, Toolkit::ExclamationStyle,
+                                  QStringLiteral("Print"));
+    browser.action("MNUPrtAll").trigger();
+    QCOMPARE(browser.window.state().CurrentPage, 1);
+    QCOMPARE(browser.window.state().PageCount, 3);
+    QCOMPARE(browser.pageLine().text(), QStringLiteral("Page number 1 of 3"));
+}
+
+class TestCupsPrinting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void printAllPrintsASheetAPage();
+    void schedulerWithoutPrinters();
+    void noScheduler();
+
+private:
+    // Runs one of the client's tests with `server` as the print system.
+    void runClient(const char *test, const QString &server);
+
+    QTemporaryDir m_home;
+};
+
+void TestCupsPrinting::init()
+{
+    if (CupsScheduler::program().isEmpty())
+        QSKIP("cupsd is not installed (Debian package cups-daemon): nothing to print through");
+}
+
+void TestCupsPrinting::runClient(const char *test, const QString &server)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), server);
+    // Nothing of the user's own printer choices: no lpoptions file, no PRINTER variables.
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.remove(QStringLiteral("PRINTER"));
+    environment.remove(QStringLiteral("LPDEST"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(ClientFlag), QLatin1String(test)});
+    const bool finished = child.waitForFinished(90000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+}
+
+void TestCupsPrinting::printAllPrintsASheetAPage()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+
+    runClient("printAllOfTwoPages", scheduler.socket());
+
+    const QStringList jobs = scheduler.pendingJobs();
+    QCOMPARE(jobs.size(), 2);
+    QTemporaryDir sheets;
+    for (int page = 1; page <= 2; ++page) {
+        QVERIFY2(scheduler.release(jobs.at(page - 1), error), qPrintable(error));
+        const QString sheet = sheets.filePath(QStringLiteral("sheet-%1.pdf").arg(page));
+        QVERIFY(QFile::copy(output, sheet));
+        QCOMPARE(PdfSheets::sheetCount(sheet), 1);
+        QVERIFY(PdfSheets::text(sheet).contains(QStringLiteral("Page number %1 of 2").arg(page)));
+
+        // The page's first file in cell 0, wherever the printer's margins put it; cell 1 beside
+        // it a cell's pitch to the right, holding the next file on page 1 and nothing on page 2.
+        const QImage corner = PdfSheets::render(sheet, 1, QRect(0, 0, 2880, 2160));
+        const QPoint cell0 = find(corner, IconFolder::iconColour(56 * (page - 1)).rgb());
+        QVERIFY(cell0.x() >= 0);
+        const QImage row = PdfSheets::render(sheet, 1, QRect(0, cell0.y() + 240, 12000, 1));
+        const int cell1 = PdfSheets::firstColumnOf(row, 0, IconFolder::iconColour(1).rgb());
+        if (page == 1)
+            QVERIFY2(qAbs(cell1 - cell0.x() - 1440) <= 2,
+                     qPrintable(QString::number(cell1 - cell0.x())));
+        else
+            QCOMPARE(cell1, -1);
+    }
+    QVERIFY(scheduler.pendingJobs().isEmpty());
+}
+
+void TestCupsPrinting::schedulerWithoutPrinters()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+
+    runClient("noPrinter", scheduler.socket());
+
+    QVERIFY(scheduler.pendingJobs().isEmpty());
+}
+
+void TestCupsPrinting::noScheduler()
+{
+    runClient("noPrinter", m_home.filePath(QStringLiteral("no-scheduler.sock")));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], ClientFlag) == 0) {
+        PrintClient client;
+        argv[1] = argv[0];
+        return QTest::qExec(&client, argc - 1, argv + 1);
+    }
+    TestCupsPrinting test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cupsprinting.moc"
