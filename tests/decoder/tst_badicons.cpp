@@ -63,7 +63,8 @@ QByteArray bigEndian(quint32 value)
 
 QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
 {
-    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(QByteArray(type + data)));
+    return bigEndian(quint32(data.size())) + type + data +
+           bigEndian(crc32(QByteArray(type + data)));
 }
 
 QByteArray pngHeader(quint32 width, quint32 height, char depth = 8, char colourType = 0)

@@ -1,0 +1,209 @@
+#include "icofixtures.h"
+
+#include "toolkit/filelist.h"
+#include "toolkit/icofilereader.h"
+#include "toolkit/paths.h"
+#include "toolkit/pictureloader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace IcoFixtures;
+
+namespace {
+
+using Make = std::function<void(const QByteArray &path)>;
+
+constexpr uid_t Nobody = 65534;
+
+// Names may not be valid UTF-8, so files are written through the system calls.
+void writeFile(const QByteArray &path, const QByteArray &content, mode_t mode = 0644)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    QVERIFY2(fd >= 0, path.constData());
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(fd);
+}
+
+QByteArray folderOf(const QTemporaryDir &dir)
+{
+    return QFile::encodeName(dir.path());
+}
+
+QByteArray redIcon()
+{
+    return icon(entry(filled(32, 32, qRgb(255, 0, 0)), 24));
+}
+
+struct TwoCodes
+{
+    int unreadable = -1;
+    int readable = -1;
+};
+
+// Loads both files as an unprivileged user in a child process: the superuser reads any file.
+std::optional<TwoCodes> loadAsNobody(const QByteArray &unreadable, const QByteArray &readable)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(1);
+        const TwoCodes codes{loadPicture(unreadable).errorCode, loadPicture(readable).errorCode};
+        const bool sent = ::write(channel[1], &codes, sizeof codes) == ssize_t(sizeof codes);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    TwoCodes codes;
+    const bool received = ::read(channel[0], &codes, sizeof codes) == ssize_t(sizeof codes);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return codes;
+}
+
+} // namespace
+
+class TestPictureLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsAnIcon();
+    void loadsANameThatIsNotUtf8();
+    void refusesWithItsCode_data();
+    void refusesWithItsCode();
+    void refusesAFileItMayNotRead();
+    void fileDeletedAfterTheListWasTaken();
+    void readsTheFileAgainEachTime();
+};
+
+void TestPictureLoader::loadsAnIcon()
+{
+    QTemporaryDir dir;
+    const QByteArray path = joinPath(folderOf(dir), "red.ico");
+    writeFile(path, redIcon());
+    const Picture picture = loadPicture(path, 1.0);
+    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
+    QCOMPARE(picture.image.size(), QSize(32, 32));
+    QCOMPARE(picture.image.pixel(5, 5), qRgb(255, 0, 0));
+}
+
+void TestPictureLoader::loadsANameThatIsNotUtf8()
+{
+    QTemporaryDir dir;
+    writeFile(joinPath(folderOf(dir), "caf\xe9 \xff.ico"), redIcon());
+    const FileList list = FileList::read(folderOf(dir));
+    QCOMPARE(list.count(), 1);
+    const Picture picture = loadPicture(joinPath(folderOf(dir), list.nameBytes(0)));
+    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
+}
+
+void TestPictureLoader::refusesWithItsCode_data()
+{
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("missing") << Make([](const QByteArray &) {}) << Picture::FileNotFound;
+    QTest::newRow("folder") << Make([](const QByteArray &path) {
+        QCOMPARE(::mkdir(path.constData(), 0755), 0);
+    }) << Picture::PathFileAccessError;
+    // Opening a pipe for reading would wait for a writer, reading it would wait for data.
+    QTest::newRow("FIFO") << Make([](const QByteArray &path) {
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    }) << Picture::PathFileAccessError;
+    QTest::newRow("link to /dev/zero") << Make([](const QByteArray &path) {
+        QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+    }) << Picture::PathFileAccessError;
+    QTest::newRow("link loop") << Make([](const QByteArray &path) {
+        QCOMPARE(::symlink(path.constData(), path.constData()), 0);
+    }) << Picture::PathFileAccessError;
+    QTest::newRow("dangling link") << Make([](const QByteArray &path) {
+        QCOMPARE(::symlink(QByteArray(path + ".gone").constData(), path.constData()), 0);
+    }) << Picture::FileNotFound;
+    QTest::newRow("10 GB sparse file") << Make([](const QByteArray &path) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, off_t(10) << 30), 0);
+        ::close(fd);
+    }) << Picture::OutOfMemory;
+    QTest::newRow("just too large") << Make([](const QByteArray &path) {
+        writeFile(path, redIcon() + QByteArray(IconFileContent::MaxSize, '\0'));
+    }) << Picture::OutOfMemory;
+    QTest::newRow("empty file") << Make([](const QByteArray &path) { writeFile(path, {}); })
+                                << Picture::NotAnIconFile;
+}
+
+void TestPictureLoader::refusesWithItsCode()
+{
+    QFETCH(Make, make);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QByteArray path = joinPath(folderOf(dir), "x.ico");
+    make(path);
+    const Picture picture = loadPicture(path);
+    QCOMPARE(picture.errorCode, code);
+    QVERIFY(!picture.errorText.isEmpty());
+    QVERIFY(picture.image.isNull());
+}
+
+void TestPictureLoader::refusesAFileItMayNotRead()
+{
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(folderOf(dir).constData(), 0755), 0);
+    const QByteArray unreadable = joinPath(folderOf(dir), "secret.ico");
+    const QByteArray readable = joinPath(folderOf(dir), "open.ico");
+    writeFile(unreadable, redIcon(), 0);
+    writeFile(readable, redIcon());
+    if (::geteuid() != 0) {
+        QCOMPARE(loadPicture(unreadable).errorCode, Picture::PermissionDenied);
+        return;
+    }
+    const std::optional<TwoCodes> codes = loadAsNobody(unreadable, readable);
+    if (!codes)
+        QSKIP("running as root, and no unprivileged user (65534) to run this case as");
+    QCOMPARE(codes->unreadable, Picture::PermissionDenied);
+    QCOMPARE(codes->readable, 0);
+}
+
+void TestPictureLoader::fileDeletedAfterTheListWasTaken()
+{
+    QTemporaryDir dir;
+    writeFile(joinPath(folderOf(dir), "a.ico"), redIcon());
+    writeFile(joinPath(folderOf(dir), "b.ico"), redIcon());
+    const FileList list = FileList::read(folderOf(dir));
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(::unlink(joinPath(folderOf(dir), "b.ico").constData()), 0);
+    QVERIFY(loadPicture(joinPath(folderOf(dir), list.nameBytes(0))).isValid());
+    QCOMPARE(loadPicture(joinPath(folderOf(dir), list.nameBytes(1))).errorCode,
+             Picture::FileNotFound);
+}
+
+void TestPictureLoader::readsTheFileAgainEachTime()
+{
+    QTemporaryDir dir;
+    const QByteArray path = joinPath(folderOf(dir), "x.ico");
+    writeFile(path, redIcon());
+    QCOMPARE(loadPicture(path).image.pixel(0, 0), qRgb(255, 0, 0));
+    writeFile(path, icon(entry(filled(16, 16, qRgb(0, 0, 255)), 24)));
+    const Picture again = loadPicture(path);
+    QCOMPARE(again.image.size(), QSize(16, 16));
+    QCOMPARE(again.image.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+QTEST_MAIN(TestPictureLoader)
+#include "tst_pictureloader.moc"
