@@ -106,11 +106,14 @@ void TestPictureLoader::loadsAnIcon()
 void TestPictureLoader::loadsANameThatIsNotUtf8()
 {
     QTemporaryDir dir;
-    writeFile(joinPath(folderOf(dir), "caf\xe9 \xff.ico"), redIcon());
+    const QByteArray path = joinPath(folderOf(dir), "caf\xe9 \xff.ico");
+    writeFile(path, redIcon());
     const FileList list = FileList::read(folderOf(dir));
+    const Picture picture =
+        list.count() == 1 ? loadPicture(joinPath(folderOf(dir), list.nameBytes(0))) : Picture();
+    ::unlink(path.constData()); // QTemporaryDir cannot see such names to remove them
     QCOMPARE(list.count(), 1);
-    const Picture picture = loadPicture(joinPath(folderOf(dir), list.nameBytes(0)));
-    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
+    QVERIFY2(picture.isValid() && !picture.image.isNull(), qPrintable(picture.errorText));
 }
 
 void TestPictureLoader::refusesWithItsCode_data()
