@@ -215,8 +215,16 @@ void TestIconPages::statesAfterLoadIcons()
 
 void TestIconPages::menuItemsGoOffOnlyAfterTheNoIconsMessage()
 {
-    IconFolder empty;
+    IconFolder empty, icons;
+    icons.addIcons(1);
     Browser browser;
+    QStringList switched;
+    for (const QString &name : PageMenuItems) {
+        QAction *item = &browser.action(qPrintable(name));
+        connect(item, &QAction::changed, this, [&switched, item] {
+            switched.append(item->objectName() + (item->isEnabled() ? u" on" : u" off"));
+        });
+    }
     bool onWhileShown = false;
     browser.expectChooser(empty.path());
     browser.toolkit.expectMessage(QStringLiteral("No Icon files (*.ico) to display."),
@@ -225,6 +233,12 @@ void TestIconPages::menuItemsGoOffOnlyAfterTheNoIconsMessage()
     browser.loadIcons();
     QVERIFY(onWhileShown);
     QVERIFY(pageMenuItemsEnabled(browser, false));
+    browser.load(icons.path());
+    QVERIFY(pageMenuItemsEnabled(browser, true));
+    QCOMPARE(switched, QStringList({QStringLiteral("MNUPrint off"), QStringLiteral("MNUPrvPg off"),
+                                    QStringLiteral("MNUNxtPg off"), QStringLiteral("MNUGoto off"),
+                                    QStringLiteral("MNUPrint on"), QStringLiteral("MNUPrvPg on"),
+                                    QStringLiteral("MNUNxtPg on"), QStringLiteral("MNUGoto on")}));
 }
 
 void TestIconPages::unshowableFileGetsItsPlaceholder_data()
