@@ -87,6 +87,14 @@ int firstColumnOf(const QImage &image, int y, QRgb colour, int from)
     return -1;
 }
 
+int firstRowOf(const QImage &image, int x, QRgb colour, int from)
+{
+    for (int y = qMax(from, 0); y < image.height(); ++y)
+        if (sameColour(image.pixel(x, y), colour))
+            return y;
+    return -1;
+}
+
 int runLength(const QImage &image, int x, int y, QRgb colour)
 {
     int end = x;

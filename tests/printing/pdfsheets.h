@@ -46,6 +46,8 @@ bool sameColour(QRgb a, QRgb b, int tolerance = 2);
 
 // The first column at or after `from` in row `y` whose colour is `colour`, or -1.
 int firstColumnOf(const QImage &image, int y, QRgb colour, int from = 0);
+// The first row at or after `from` in column `x` whose colour is `colour`, or -1.
+int firstRowOf(const QImage &image, int x, QRgb colour, int from = 0);
 // The length of the run of `colour` starting at (x, y).
 int runLength(const QImage &image, int x, int y, QRgb colour);
 

@@ -1,13 +1,13 @@
-#include "tests/frmicon/browserfixture.h"
 #include "tests/printing/cupsscheduler.h"
 #include "tests/printing/pdfsheets.h"
+#include "tests/printing/printmessages.h"
+#include "tests/printing/runningbrowser.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPrinter>
-#include <QScreen>
 #include <QTest>
 
 // Printing through a real CUPS scheduler of the test's own, on the program's own way to the
@@ -18,19 +18,6 @@ namespace {
 
 const char *const ClientFlag = "--print-client";
 const QString QueueName = QStringLiteral("trovella-test");
-const QString NoPrinterText =
-    QStringLiteral("No printer is set up. Set up a printer and try again.");
-
-// Starts the program on a folder of `count` sound icons, maximised as it runs.
-void start(Browser &browser, IconFolder &icons, int count)
-{
-    icons.addIcons(count);
-    browser.expectChooser(icons.path());
-    browser.window.formLoad();
-    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
-    QTRY_COMPARE(browser.window.frameGeometry().size(),
-                 browser.window.screen()->availableGeometry().size());
-}
 
 // Each sheet asks the program's own toolkit for the default printer.
 void expectSystemPrinter(ScriptedToolkit &toolkit)
@@ -65,7 +52,7 @@ void PrintClient::printAllOfTwoPages()
 {
     Browser browser;
     IconFolder icons;
-    start(browser, icons, 57);
+    startOnIcons(browser, icons, 57);
     expectSystemPrinter(browser.toolkit);
     expectSystemPrinter(browser.toolkit);
 
@@ -78,21 +65,21 @@ void PrintClient::noPrinter()
 {
     Browser browser;
     IconFolder icons;
-    start(browser, icons, 113);
+    startOnIcons(browser, icons, 113);
     browser.action("MNUNxtPg").trigger();
     const QString pageTwo = browser.pageLine().text();
 
     expectSystemPrinter(browser.toolkit);
-    browser.toolkit.expectMessage(NoPrinterText, Toolkit::ExclamationStyle,
-                                  QStringLiteral("Print"));
+    browser.toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+                                  PrintMessages::Title);
     browser.action("MNUPrtPg").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 2);
     QCOMPARE(browser.pageLine().text(), pageTwo);
 
     // Print All has shown page 1 when it finds no printer for it, and stops there.
     expectSystemPrinter(browser.toolkit);
-    browser.toolkit.expectMessage(NoPrinterText, Toolkit::ExclamationStyle,
-                                  QStringLiteral("Print"));
+    browser.toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+                                  PrintMessages::Title);
     browser.action("MNUPrtAll").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 1);
     QCOMPARE(browser.window.state().PageCount, 3);

@@ -1,12 +1,11 @@
 #include "printing/printing.h"
 
-#include "tests/frmicon/browserfixture.h"
 #include "tests/printing/pdfsheets.h"
+#include "tests/printing/runningbrowser.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPrinter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,14 +53,6 @@ bool hasInk(const QImage &part, QRgb background)
     return false;
 }
 
-// Lets the window take its maximised size, as the running program's event loop would.
-void settle(Browser &browser)
-{
-    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
-    QTRY_COMPARE(browser.window.frameGeometry().size(),
-                 browser.window.screen()->availableGeometry().size());
-}
-
 QString pageLine(int page, int pages)
 {
     return QStringLiteral("Page number %1 of %2").arg(page).arg(pages);
@@ -84,8 +75,6 @@ private slots:
     void invalidIconIsPrintedWithItsPlaceholder();
 
 private:
-    // Starts the program on a folder of `count` sound icons.
-    void start(Browser &browser, IconFolder &icons, int count);
     // Expects the next sheets, one PDF file each.
     QStringList expectSheets(ScriptedToolkit &toolkit, const QString &name, int count);
     // Left of the folder line, where the window shows only its background.
@@ -93,14 +82,6 @@ private:
 
     QTemporaryDir m_dir;
 };
-
-void TestPrintCommands::start(Browser &browser, IconFolder &icons, int count)
-{
-    icons.addIcons(count);
-    browser.expectChooser(icons.path());
-    browser.window.formLoad();
-    settle(browser);
-}
 
 QStringList TestPrintCommands::expectSheets(ScriptedToolkit &toolkit, const QString &name,
                                             int count)
@@ -131,7 +112,7 @@ void TestPrintCommands::printAllPrintsEveryPageInOrder()
     QFETCH(int, pages);
     Browser browser;
     IconFolder icons;
-    start(browser, icons, files);
+    startOnIcons(browser, icons, files);
     for (int page = 1; page < shownBefore; ++page)
         browser.action("MNUNxtPg").trigger();
     const QStringList sheets =
@@ -168,7 +149,7 @@ void TestPrintCommands::sheetIsTwipForTwip()
 {
     Browser browser;
     IconFolder icons;
-    start(browser, icons, 56);
+    startOnIcons(browser, icons, 56);
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("scale"), 1).constFirst();
     browser.action("MNUPrtPg").trigger();
 
@@ -183,11 +164,10 @@ void TestPrintCommands::sheetIsTwipForTwip()
     const int width = PdfSheets::runLength(across, cell0, 0, IconFolder::iconColour(0).rgb());
     QVERIFY2(qAbs(width - 480) <= 2, qPrintable(QString::number(width)));
 
-    const QImage down = sheetPart(sheet, QRect(cellCentre(0).x(), 0, 1, 8400))
-                            .transformed(QTransform().rotate(90))
-                            .mirrored(true, false);
-    const int row0 = PdfSheets::firstColumnOf(down, 0, IconFolder::iconColour(0).rgb());
-    const int row1 = PdfSheets::firstColumnOf(down, 0, IconFolder::iconColour(7).rgb());
+    const int column = cellCentre(0).x();
+    const QImage down = sheetPart(sheet, QRect(column, 0, 1, 8400));
+    const int row0 = PdfSheets::firstRowOf(down, 0, IconFolder::iconColour(0).rgb());
+    const int row1 = PdfSheets::firstRowOf(down, 0, IconFolder::iconColour(7).rgb());
     QVERIFY2(qAbs(row0 - 720) <= 2, qPrintable(QString::number(row0)));
     QVERIFY2(qAbs(row1 - row0 - 960) <= 2, qPrintable(QString::number(row1 - row0)));
 }
@@ -196,7 +176,7 @@ void TestPrintCommands::printPageKeepsThePage()
 {
     Browser browser;
     IconFolder icons;
-    start(browser, icons, 5 * 56);
+    startOnIcons(browser, icons, 5 * 56);
     browser.toolkit.expectInput(QStringLiteral("3"));
     browser.action("MNUPage").trigger();
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("page"), 1).constFirst();
@@ -215,8 +195,7 @@ void TestPrintCommands::printAllWithNothingLoadedPrintsNothing()
 {
     Browser browser;
     browser.expectChooserCancelled();
-    browser.window.formLoad();
-    settle(browser);
+    startMaximised(browser);
 
     // The toolkit fails the test if a printer is asked for.
     browser.action("MNUPrtAll").trigger();
@@ -232,8 +211,7 @@ void TestPrintCommands::printPageWithNothingLoadedPrintsTheEmptyWindow()
 {
     Browser browser;
     browser.expectChooserCancelled();
-    browser.window.formLoad();
-    settle(browser);
+    startMaximised(browser);
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("empty"), 1).constFirst();
 
     browser.action("MNUPrtPg").trigger();
@@ -253,7 +231,7 @@ void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
     Browser browser;
     IconFolder icons;
     icons.addFile(IconFolder::iconName(57), IconFolder::notAnIcon());
-    start(browser, icons, 57);
+    startOnIcons(browser, icons, 57);
     QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("invalid"), 1);
     // Page 2 waits on the message before its sheet is printed.
     browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + IconFolder::iconName(57),

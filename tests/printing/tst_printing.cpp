@@ -1,6 +1,7 @@
 #include "printing/printing.h"
 
 #include "tests/printing/pdfsheets.h"
+#include "tests/printing/printmessages.h"
 #include "tests/support/scriptedtoolkit.h"
 #include "toolkit/browserstate.h"
 #include "toolkit/twips.h"
@@ -19,12 +20,6 @@ using PdfSheets::pdfPrinter;
 using PdfSheets::TwipsPerInch;
 
 namespace {
-
-const QString NoPrinterText =
-    QStringLiteral("No printer is set up. Set up a printer and try again.");
-const QString FailedSheetText =
-    QStringLiteral("The page could not be printed. Check the printer and try again.");
-const QString PrintTitle = QStringLiteral("Print");
 
 void fill(QWidget &widget, QColor colour)
 {
@@ -104,7 +99,6 @@ private slots:
     void windowsCoveringTheClientAreaNeverShow();
     void noPrinterIsToldAndNothingPrinted();
     void failedSheetIsTold();
-    void printPageIsOneSheet();
     void printAllShowsAndPrintsEveryPageInOrder_data();
     void printAllShowsAndPrintsEveryPageInOrder();
     void printAllStopsAtTheFirstFailedSheet();
@@ -133,34 +127,30 @@ void TestPrinting::sheetCarriesTheClientAreaTwipForTwip()
     QCOMPARE(PdfSheets::sheetCount(pdf), 1);
 
     // The first two rows of blocks, from the paper's left edge.
-    const QRect rows(0, onPaper(StandIn::RedCell.topLeft()).y(), TwipsPerInch * 8, 1455);
+    const int top = onPaper(StandIn::RedCell.topLeft()).y();
+    const QRect rows(0, top, TwipsPerInch * 8,
+                     StandIn::MagentaCell.bottom() + 1 - StandIn::RedCell.top());
     const QImage image = PdfSheets::render(pdf, 1, rows);
     QVERIFY(!image.isNull());
     const int firstRow = StandIn::RedCell.height() / 2;
-    const int secondRow = firstRow + StandIn::MagentaCell.y() - StandIn::RedCell.y();
 
     const int red = PdfSheets::firstColumnOf(image, firstRow, StandIn::Red);
     const int blue = PdfSheets::firstColumnOf(image, firstRow, StandIn::Blue);
-    QVERIFY(qAbs(red - onPaper(StandIn::RedCell.topLeft()).x()) <= 2);
+    QVERIFY2(qAbs(red - onPaper(StandIn::RedCell.topLeft()).x()) <= 2,
+             qPrintable(QString::number(red)));
     QVERIFY2(qAbs(blue - red - 1440) <= 2, qPrintable(QString::number(blue - red)));
-    const int redWidth = PdfSheets::runLength(image, red, firstRow, StandIn::Red);
     // Edges land on the printer's own pixels.
     const int devicePixel = TwipsPerInch / resolution;
+    const int redWidth = PdfSheets::runLength(image, red, firstRow, StandIn::Red);
     QVERIFY2(qAbs(redWidth - 495) <= 2 + devicePixel, qPrintable(QString::number(redWidth)));
 
-    // The vertical pitch of the rows, down the red and magenta blocks' column.
-    int redTop = 0;
-    while (redTop < image.height() &&
-           !PdfSheets::sameColour(image.pixel(red + 10, redTop), StandIn::Red))
-        ++redTop;
-    int magentaTop = redTop;
-    while (magentaTop < image.height() &&
-           !PdfSheets::sameColour(image.pixel(red + 10, magentaTop), StandIn::Magenta))
-        ++magentaTop;
+    // Down the column of the red and magenta blocks.
+    const int column = red + StandIn::RedCell.width() / 2;
+    const int redTop = PdfSheets::firstRowOf(image, column, StandIn::Red);
+    const int magentaTop = PdfSheets::firstRowOf(image, column, StandIn::Magenta);
     QVERIFY2(qAbs(redTop) <= 2, qPrintable(QString::number(redTop)));
     QVERIFY2(qAbs(magentaTop - redTop - 960) <= 2,
              qPrintable(QString::number(magentaTop - redTop)));
-    QCOMPARE(image.pixel(red + 10, secondRow) | 0xff000000, StandIn::Magenta);
 
     // The hidden block leaves the background where it stands.
     const int hidden = onPaper(StandIn::HiddenCell.center()).x();
@@ -244,7 +234,8 @@ void TestPrinting::noPrinterIsToldAndNothingPrinted()
     StandIn standIn;
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([] { return nullptr; });
-    toolkit.expectMessage(NoPrinterText, Toolkit::ExclamationStyle, PrintTitle);
+    toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+                          PrintMessages::Title);
     QVERIFY(!PrintWindowImage(toolkit, standIn.area));
 }
 
@@ -254,20 +245,11 @@ void TestPrinting::failedSheetIsTold()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    toolkit.expectMessage(FailedSheetText, Toolkit::ExclamationStyle, PrintTitle);
+    toolkit.expectMessage(PrintMessages::FailedSheet, Toolkit::ExclamationStyle,
+                          PrintMessages::Title);
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!PrintWindowImage(toolkit, standIn.area));
     QVERIFY(!QFile::exists(pdf));
-}
-
-void TestPrinting::printPageIsOneSheet()
-{
-    StandIn standIn;
-    ScriptedToolkit toolkit;
-    const QString pdf = sheetFile(QStringLiteral("page.pdf"));
-    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    PrintPage(toolkit, standIn.area);
-    QCOMPARE(PdfSheets::sheetCount(pdf), 1);
 }
 
 void TestPrinting::printAllShowsAndPrintsEveryPageInOrder_data()
@@ -299,6 +281,7 @@ void TestPrinting::printAllShowsAndPrintsEveryPageInOrder()
         sheets.append(sheetFile(QStringLiteral("all-%1-%2.pdf").arg(iconCount).arg(page)));
         toolkit.expectPrinter([&, page] { return pdfPrinter(sheets.at(page - 1)); });
     }
+    // Page count and current page as no load left them: Print All sets both itself.
     BrowserState state{QStringLiteral("/icons"), iconCount, 7, 5};
 
     PrintAll(toolkit, standIn.area, state, displayPage);
@@ -326,7 +309,8 @@ void TestPrinting::printAllStopsAtTheFirstFailedSheet()
     const QString first = sheetFile(QStringLiteral("stop-1.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(first); });
     toolkit.expectPrinter([&] { return pdfPrinter(sheetFile(QStringLiteral("gone/stop-2.pdf"))); });
-    toolkit.expectMessage(FailedSheetText, Toolkit::ExclamationStyle, PrintTitle);
+    toolkit.expectMessage(PrintMessages::FailedSheet, Toolkit::ExclamationStyle,
+                          PrintMessages::Title);
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     BrowserState state{QStringLiteral("/icons"), 150, 3, 3};
 
