@@ -26,8 +26,8 @@ public:
     // The start-up sequence: maximised, shown, then Load Icons.
     void formLoad();
 
-    // Lets the user choose a folder and shows its first page. `index` is the menu item's, as
-    // every menu handler is given it; nothing depends on it.
+    // Lets the user choose a folder and shows its first page. `index` is the index of the menu
+    // item "&Load Icons..." (0 at start-up); the command does not depend on it.
     void LoadIcons(int index);
     // Shows page `page` of the loaded folder, reading its files from disk. Failures are shown
     // to the user; it always returns normally.
