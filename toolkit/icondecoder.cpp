@@ -217,8 +217,11 @@ DecodedImage IconFile::decodeForCell(qreal devicePixelRatio) const
     const QList<qsizetype> order = cellOrder(cellPixels(devicePixelRatio));
     if (order.isEmpty())
         return decode(m_images.first());
+    // Images that look sound can still fail late, deep in their data; a file made of thousands
+    // of such images must not hold the page, so only the best few are tried.
+    constexpr qsizetype MaxTries = 4;
     std::optional<DecodedImage> bestFailure;
-    for (const qsizetype index : order) {
+    for (const qsizetype index : order.first(std::min(order.size(), MaxTries))) {
         DecodedImage decoded = decode(m_images[index]);
         if (decoded.isValid())
             return decoded;
