@@ -32,19 +32,31 @@ public:
     {
     }
 
-    // Reads `count` bits, least significant first; false when the data ends first.
-    bool read(int count, quint32 &value)
+    // The next `count` bits (at most 32), least significant first, as far as the data holds
+    // them; zeros beyond its end.
+    quint32 peek(int count)
     {
-        while (m_bitCount < count) {
-            if (m_position == m_size)
-                return false;
+        while (m_bitCount < count && m_position < m_size) {
             m_bits |= quint64(m_data[m_position++]) << m_bitCount;
             m_bitCount += 8;
         }
-        value = quint32(m_bits & ((quint64(1) << count) - 1));
+        return quint32(m_bits & ((quint64(1) << count) - 1));
+    }
+
+    // False when fewer bits are left.
+    bool consume(int count)
+    {
+        if (m_bitCount < count)
+            return false;
         m_bits >>= count;
         m_bitCount -= count;
         return true;
+    }
+
+    bool read(int count, quint32 &value)
+    {
+        value = peek(count);
+        return consume(count);
     }
 
     // Stored blocks start at a byte boundary; their bytes are skipped, not read.
@@ -76,6 +88,7 @@ private:
 };
 
 // A canonical Huffman code: how many codes of each length, and the symbols in code order.
+// Codes of up to FastBits bits, nearly all of them, are looked up in one step.
 class HuffmanCode
 {
 public:
@@ -85,6 +98,7 @@ public:
         m_counts.fill(0);
         for (int symbol = 0; symbol < symbolCount; ++symbol)
             ++m_counts[lengths[symbol]];
+        m_counts[0] = 0;
         int left = 1;
         for (int length = 1; length <= MaxCodeLength; ++length) {
             left = left * 2 - m_counts[size_t(length)];
@@ -92,18 +106,58 @@ public:
                 return false;
         }
         std::array<quint16, MaxCodeLength + 1> offsets{};
-        for (int length = 1; length < MaxCodeLength; ++length)
-            offsets[size_t(length + 1)] =
-                quint16(offsets[size_t(length)] + m_counts[size_t(length)]);
+        std::array<quint32, MaxCodeLength + 1> nextCode{};
+        for (int length = 1; length <= MaxCodeLength; ++length) {
+            if (length < MaxCodeLength)
+                offsets[size_t(length + 1)] =
+                    quint16(offsets[size_t(length)] + m_counts[size_t(length)]);
+            nextCode[size_t(length)] = (nextCode[size_t(length - 1)] + m_counts[size_t(length - 1)])
+                                       << 1;
+        }
+        m_fast.fill({});
         for (int symbol = 0; symbol < symbolCount; ++symbol) {
-            if (lengths[symbol] != 0)
-                m_symbols[offsets[lengths[symbol]]++] = quint16(symbol);
+            const int length = lengths[symbol];
+            if (length == 0)
+                continue;
+            m_symbols[offsets[size_t(length)]++] = quint16(symbol);
+            const quint32 code = nextCode[size_t(length)]++;
+            if (length <= FastBits) {
+                for (quint32 index = reversed(code, length); index < m_fast.size();
+                     index += 1u << length)
+                    m_fast[index] = {quint16(symbol), quint8(length)};
+            }
         }
         return true;
     }
 
     // The next symbol, -1 for a code that does not exist, -2 when the data ends.
     int decode(BitReader &in) const
+    {
+        const FastEntry entry = m_fast[in.peek(FastBits)];
+        if (entry.length != 0)
+            return in.consume(entry.length) ? entry.symbol : -2;
+        return decodeBitByBit(in);
+    }
+
+private:
+    static constexpr int FastBits = 9;
+
+    struct FastEntry
+    {
+        quint16 symbol = 0;
+        quint8 length = 0; // 0: a longer code, or none
+    };
+
+    // Deflate sends Huffman codes most significant bit first.
+    static quint32 reversed(quint32 code, int length)
+    {
+        quint32 result = 0;
+        for (int i = 0; i < length; ++i, code >>= 1)
+            result = result << 1 | (code & 1);
+        return result;
+    }
+
+    int decodeBitByBit(BitReader &in) const
     {
         int code = 0;
         int first = 0;
@@ -123,9 +177,9 @@ public:
         return -1;
     }
 
-private:
     std::array<quint16, MaxCodeLength + 1> m_counts{};
     std::array<quint16, LiteralCodes> m_symbols{};
+    std::array<FastEntry, 1 << FastBits> m_fast{};
 };
 
 class InflatedSizeCounter
