@@ -194,17 +194,23 @@ public:
     {
         for (const Run &run : runs) {
             const auto rate = run.counters.find("icons/s");
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
-                rate != run.counters.end())
-                m_rates[QString::fromStdString(run.run_name.function_name)].append(
-                    rate->second.value);
+            if (run.error_occurred || rate == run.counters.end())
+                continue;
+            const QString name = QString::fromStdString(run.run_name.function_name);
+            if (run.run_type == Run::RT_Iteration)
+                m_rates[name].append(rate->second.value);
+            else if (run.aggregate_name == "median")
+                m_medians[name] = rate->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     double rate(const QString &set, const char *reader) const
     {
-        QList<double> rates = m_rates.value(set + QLatin1Char('/') + QLatin1String(reader));
+        const QString name = set + QLatin1Char('/') + QLatin1String(reader);
+        if (m_medians.contains(name))
+            return m_medians[name];
+        QList<double> rates = m_rates.value(name);
         if (rates.isEmpty())
             return 0.0;
         std::sort(rates.begin(), rates.end());
@@ -212,7 +218,8 @@ public:
     }
 
 private:
-    QMap<QString, QList<double>> m_rates;
+    QMap<QString, QList<double>> m_rates; // each repetition
+    QMap<QString, double> m_medians;      // when only the aggregates are reported
 };
 
 void printRatio(const char *label, double numerator, double denominator)
