@@ -152,17 +152,18 @@ void decodeRgb24(QByteArrayView dib, const Header &header, QImage &image)
                });
 }
 
-// The common 32-bit layout is already ARGB32's: B, G, R, A. Returns whether any alpha is set.
+// The common 32-bit layout is already ARGB32's: B, G, R, A, so rows are copied whole.
+// Returns whether any alpha is set.
 bool decodeArgb32(QByteArrayView dib, const Header &header, QImage &image)
 {
     const int width = header.format.width;
-    quint32 alphaSeen = 0;
+    QRgb alphaSeen = 0;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
                [&](const uchar *source, QRgb *line) {
-                   for (int x = 0; x < width; ++x, source += 4) {
-                       line[x] = qFromLittleEndian<quint32>(source);
-                       alphaSeen |= line[x];
-                   }
+                   qFromLittleEndian<quint32>(source, width, line);
+                   const QRgb *pixels = line;
+                   for (int x = 0; x < width; ++x)
+                       alphaSeen |= pixels[x];
                });
     return (alphaSeen & Opaque) != 0;
 }
