@@ -215,28 +215,27 @@ void makeOpaque(QImage &image)
 
 } // namespace
 
-std::optional<Header> readHeader(QByteArrayView dib, Layout layout, QString &damage,
-                                 quint64 pixelOffset)
+std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
+                                 QString &damage, quint64 pixelOffset)
 {
     const auto fail = [&damage](const char *reason) {
         damage = QString::fromLatin1(reason);
         return std::nullopt;
     };
-    const auto size = quint64(dib.size());
-    if (size < 4)
+    if (imageSize < 4)
         return fail("image header truncated");
-    const quint32 headerSize = u32(dib, 0);
+    const quint32 headerSize = u32(start, 0);
     if (headerSize != 40 && headerSize != 108 && headerSize != 124)
         return fail("image header of unknown size");
-    if (size < headerSize)
+    if (imageSize < headerSize)
         return fail("image header truncated");
 
     Header header;
-    const qint64 width = qint32(u32(dib, 4));
-    qint64 height = qint32(u32(dib, 8));
-    const quint16 depth = u16(dib, 14);
-    const quint32 compression = u32(dib, 16);
-    const quint32 coloursUsed = u32(dib, 32);
+    const qint64 width = qint32(u32(start, 4));
+    qint64 height = qint32(u32(start, 8));
+    const quint16 depth = u16(start, 14);
+    const quint32 compression = u32(start, 16);
+    const quint32 coloursUsed = u32(start, 32);
 
     if (layout == Layout::IconImage) {
         height = height > 0 ? height / 2 : 0; // top-down icon images do not exist
@@ -258,9 +257,9 @@ std::optional<Header> readHeader(QByteArrayView dib, Layout layout, QString &dam
     if (bitfields) {
         if (headerSize == 40)
             tableOffset += 3 * 4;
-        if (size < tableOffset)
+        if (imageSize < tableOffset)
             return fail("bit field masks truncated");
-        header.masks = bitfieldMasks(dib, headerSize, depth);
+        header.masks = bitfieldMasks(start, headerSize, depth);
         if (!std::all_of(header.masks.begin(), header.masks.end(), isContiguous))
             return fail("bit field masks that are not contiguous");
     }
@@ -270,7 +269,7 @@ std::optional<Header> readHeader(QByteArrayView dib, Layout layout, QString &dam
         const quint64 capacity = 1u << depth;
         const quint64 colours = coloursUsed != 0 ? coloursUsed : capacity;
         tableEnd += colours * 4;
-        if (tableEnd > size)
+        if (tableEnd > imageSize)
             return fail("colour table truncated");
         header.paletteSize = int(std::min(colours, capacity));
     }
@@ -278,10 +277,10 @@ std::optional<Header> readHeader(QByteArrayView dib, Layout layout, QString &dam
     const quint64 pixelStart = std::max(tableEnd, pixelOffset);
     const quint64 stride = rowStride(quint64(width), depth);
     const quint64 pixelEnd = pixelStart + stride * quint64(height);
-    if (pixelEnd > size)
+    if (pixelEnd > imageSize)
         return fail("image data truncated");
     if (layout == Layout::IconImage &&
-        pixelEnd + rowStride(quint64(width), 1) * quint64(height) <= size)
+        pixelEnd + rowStride(quint64(width), 1) * quint64(height) <= imageSize)
         header.maskOffset = qsizetype(pixelEnd);
 
     header.format = {int(width), int(height), depth, false};

@@ -21,8 +21,8 @@ enum class Layout
     Bitmap,
 };
 
-// What the header says, checked against the bytes that are really there: every offset below
-// lies inside the data given to readHeader.
+// What the header says, checked against the image's real size: every offset below lies inside
+// the image's bytes.
 struct Header
 {
     IconDecoder::ImageFormat format;
@@ -35,11 +35,15 @@ struct Header
     qsizetype maskOffset = -1; // -1: no AND mask, the image is opaque
 };
 
-// Reads and checks a DIB's header, colour table and the extent of its pixels. The pixels start
-// after the colour table, or at `pixelOffset` when that lies beyond it (a BMP file says where).
-// On failure, `damage` says what is wrong.
-std::optional<Header> readHeader(QByteArrayView dib, Layout layout, QString &damage,
-                                 quint64 pixelOffset = 0);
+// How many of an image's first bytes readHeader looks at.
+constexpr qsizetype HeaderBytes = 56;
+
+// Reads and checks a DIB's header, and the extent of its colour table and pixels against the
+// image's size. `start` holds the image's first bytes: all of them, or at least HeaderBytes.
+// The pixels start after the colour table, or at `pixelOffset` when that lies beyond it (a BMP
+// file says where). On failure, `damage` says what is wrong.
+std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
+                                 QString &damage, quint64 pixelOffset = 0);
 
 // Decodes the pixels of a DIB whose header readHeader accepted. Returns a null image only when
 // memory for it cannot be had.

@@ -10,85 +10,100 @@
 
 namespace {
 
-IconFileContent failure(int code, const char *text)
+struct Failure
 {
-    return {{}, code, QString::fromLatin1(text)};
-}
+    int code;
+    const char *text;
+};
 
-IconFileContent openFailure(int error)
+Failure openFailure(int error)
 {
     switch (error) {
     case ENOENT:
-        return failure(Picture::FileNotFound, "File not found");
+        return {Picture::FileNotFound, "File not found"};
     case ENOTDIR:
-        return failure(Picture::PathNotFound, "Path not found");
+        return {Picture::PathNotFound, "Path not found"};
     case EACCES:
     case EPERM:
-        return failure(Picture::PermissionDenied, "Permission denied");
+        return {Picture::PermissionDenied, "Permission denied"};
     case ELOOP:
-        return failure(Picture::PathFileAccessError,
-                       "Path/File access error: too many levels of symbolic links");
+        return {Picture::PathFileAccessError,
+                "Path/File access error: too many levels of symbolic links"};
     case EMFILE:
     case ENFILE:
-        return failure(Picture::TooManyFiles, "Too many files");
+        return {Picture::TooManyFiles, "Too many files"};
     case ENOMEM:
-        return failure(Picture::OutOfMemory, "Out of memory");
+        return {Picture::OutOfMemory, "Out of memory"};
     default:
-        return failure(Picture::PathFileAccessError, "Path/File access error");
+        return {Picture::PathFileAccessError, "Path/File access error"};
     }
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Q_DISABLE_COPY_MOVE(FileDescriptor)
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
+
+IconFileReader::IconFileReader(const QByteArray &path)
+{
+    if (path.contains('\0')) {
+        fail(Picture::BadFileName, "Bad file name");
+        return;
+    }
+    // Non-blocking, so that opening a pipe does not wait for a writer; no terminal is taken on.
+    m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        const Failure failure = openFailure(errno);
+        fail(failure.code, failure.text);
+        return;
+    }
+    struct stat status;
+    if (::fstat(m_fd, &status) != 0)
+        fail(Picture::DeviceError, "Device I/O error");
+    else if (!S_ISREG(status.st_mode))
+        fail(Picture::PathFileAccessError, "Path/File access error: not a regular file");
+    else if (status.st_size > MaxSize)
+        fail(Picture::OutOfMemory, "File too large to be an icon file");
+    else
+        m_size = status.st_size;
+}
+
+IconFileReader::~IconFileReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool IconFileReader::readTo(qint64 count, QByteArray &bytes)
+{
+    if (m_errorCode != 0)
+        return false;
+    qsizetype done = bytes.size();
+    bytes.resize(qsizetype(count));
+    while (done < bytes.size()) {
+        const ssize_t got =
+            ::pread(m_fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (got > 0) {
+            done += got;
+        } else if (got == 0) {
+            break; // the file shrank since it was opened
+        } else if (errno != EINTR) {
+            fail(Picture::DeviceError, "Device I/O error");
+            return false;
+        }
+    }
+    bytes.truncate(done);
+    return true;
+}
+
+void IconFileReader::fail(int code, const char *text)
+{
+    m_errorCode = code;
+    m_errorText = QString::fromLatin1(text);
+}
 
 IconFileContent readIconFile(const QByteArray &path)
 {
-    if (path.contains('\0'))
-        return failure(Picture::BadFileName, "Bad file name");
-    // Non-blocking, so that opening a pipe does not wait for a writer; no terminal is taken on.
-    const FileDescriptor file(
-        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return openFailure(errno);
-    struct stat status;
-    if (::fstat(file.get(), &status) != 0)
-        return failure(Picture::DeviceError, "Device I/O error");
-    if (!S_ISREG(status.st_mode))
-        return failure(Picture::PathFileAccessError, "Path/File access error: not a regular file");
-    if (status.st_size > IconFileContent::MaxSize)
-        return failure(Picture::OutOfMemory, "File too large to be an icon file");
-
-    const auto size = qsizetype(status.st_size);
-    IconFileContent content{QByteArray(size, Qt::Uninitialized), 0, {}};
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(file.get(), content.bytes.data() + done, size_t(size - done));
-        if (got > 0)
-            done += got;
-        else if (got == 0)
-            break; // the file shrank since fstat
-        else if (errno != EINTR)
-            return failure(Picture::DeviceError, "Device I/O error");
-    }
-    content.bytes.truncate(done);
+    IconFileReader file(path);
+    IconFileContent content;
+    if (!file.readTo(file.size(), content.bytes))
+        return {{}, file.errorCode(), file.errorText()};
     return content;
 }

@@ -84,14 +84,15 @@ int cellPixels(qreal devicePixelRatio)
     return std::max(1, qRound(CellSize * ratio));
 }
 
-IconFile::IconFile(const QByteArray &data)
-    : m_data(data)
+IconFile::IconFile(const QByteArray &start, quint64 fileSize)
+    : m_data(start)
+    , m_fileSize(fileSize)
 {
     const QByteArrayView bytes(m_data);
     if (Png::hasSignature(bytes))
-        addImage(bytes, Storage::Png);
+        addImage(0, fileSize, Storage::Png);
     else if (isBmpFile(bytes))
-        addImage(bytes.sliced(BmpFileHeaderSize), Storage::BmpDib,
+        addImage(BmpFileHeaderSize, fileSize - BmpFileHeaderSize, Storage::BmpDib,
                  std::max<quint64>(u32(bytes, 10), BmpFileHeaderSize) - BmpFileHeaderSize);
     else if (isIconHeader(bytes))
         readDirectory();
@@ -102,8 +103,7 @@ IconFile::IconFile(const QByteArray &data)
 void IconFile::readDirectory()
 {
     const QByteArrayView bytes(m_data);
-    const auto fileSize = quint64(bytes.size());
-    if (bytes.size() < IconHeaderSize) {
+    if (m_fileSize < quint64(IconHeaderSize)) {
         m_failure = damaged(QStringLiteral("directory truncated"));
         return;
     }
@@ -113,8 +113,12 @@ void IconFile::readDirectory()
         return;
     }
     const quint64 directoryEnd = IconHeaderSize + quint64(count) * DirectoryEntrySize;
-    if (directoryEnd > fileSize) {
+    if (directoryEnd > m_fileSize) {
         m_failure = damaged(QStringLiteral("directory truncated"));
+        return;
+    }
+    if (directoryEnd > quint64(bytes.size())) {
+        m_needsWholeFile = true;
         return;
     }
     // Only the image's own header counts: the directory's sizes and depth are often wrong.
@@ -125,28 +129,39 @@ void IconFile::readDirectory()
         const quint64 offset = u32(bytes, entry + 12);
         if (offset < directoryEnd)
             addDamagedImage("image data inside the directory");
-        else if (offset + size > fileSize)
+        else if (offset + size > m_fileSize)
             addDamagedImage("image data past the end of the file");
         else if (size == 0)
             addDamagedImage("empty image");
         else
-            addImage(bytes.sliced(qsizetype(offset), qsizetype(size)), Storage::IconDib);
+            addImage(offset, size, Storage::IconDib);
     }
     markOverlappingImages();
 }
 
-void IconFile::addImage(QByteArrayView data, Storage storage, quint64 pixelOffset)
+void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
 {
-    Image image{data, storage, pixelOffset, {}, {}};
+    // Judging an image takes its first bytes only; decoding it takes all of them.
+    constexpr auto HeaderBytes = quint64(std::max(Dib::HeaderBytes, Png::HeaderBytes));
+    const quint64 held = offset < quint64(m_data.size()) ? quint64(m_data.size()) - offset : 0;
+    if (held < std::min(size, HeaderBytes))
+        m_needsWholeFile = true;
+    const QByteArrayView data = QByteArrayView(m_data).sliced(
+        qsizetype(std::min(offset, quint64(m_data.size()))), qsizetype(std::min(size, held)));
+    Image image{offset, size, data, storage, pixelOffset, {}, {}};
     if (storage == Storage::IconDib && Png::hasSignature(data))
         image.storage = Storage::Png;
+    if (m_needsWholeFile) {
+        m_images.append(image);
+        return;
+    }
     if (image.storage == Storage::Png) {
-        if (const auto format = Png::readHeader(data, image.damage))
+        if (const auto format = Png::readHeader(data, size, image.damage))
             image.format = *format;
     } else {
         const auto layout =
             storage == Storage::BmpDib ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-        if (const auto header = Dib::readHeader(data, layout, image.damage, pixelOffset))
+        if (const auto header = Dib::readHeader(data, size, layout, image.damage, pixelOffset))
             image.format = header->format;
     }
     m_images.append(image);
@@ -154,7 +169,7 @@ void IconFile::addImage(QByteArrayView data, Storage storage, quint64 pixelOffse
 
 void IconFile::addDamagedImage(const char *damage)
 {
-    m_images.append(Image{{}, Storage::IconDib, 0, {}, QString::fromLatin1(damage)});
+    m_images.append(Image{0, 0, {}, Storage::IconDib, 0, {}, QString::fromLatin1(damage)});
 }
 
 // Images that share bytes are both damaged: one of them at least was written over.
@@ -162,23 +177,22 @@ void IconFile::markOverlappingImages()
 {
     std::vector<qsizetype> byOffset;
     for (qsizetype i = 0; i < m_images.size(); ++i) {
-        if (!m_images[i].data.isEmpty())
+        if (m_images[i].size != 0)
             byOffset.push_back(i);
     }
-    std::sort(byOffset.begin(), byOffset.end(), [this](qsizetype a, qsizetype b) {
-        return m_images[a].data.data() < m_images[b].data.data();
-    });
+    std::sort(byOffset.begin(), byOffset.end(),
+              [this](qsizetype a, qsizetype b) { return m_images[a].offset < m_images[b].offset; });
     const QString overlap = QStringLiteral("image data overlapping another image");
-    const char *reach = nullptr; // the furthest end of the images so far
+    quint64 reach = 0; // the furthest end of the images so far
     qsizetype reacher = -1;
     for (const qsizetype i : byOffset) {
-        const QByteArrayView data = m_images[i].data;
-        if (data.data() < reach) {
+        const Image &image = m_images[i];
+        if (image.offset < reach) {
             m_images[i].damage = overlap;
             m_images[reacher].damage = overlap;
         }
-        if (data.data() + data.size() > reach) {
-            reach = data.data() + data.size();
+        if (image.offset + image.size > reach) {
+            reach = image.offset + image.size;
             reacher = i;
         }
     }
@@ -191,6 +205,8 @@ DecodedImage IconFile::decodeImage(qsizetype index) const
 
 DecodedImage IconFile::decode(const Image &image) const
 {
+    if (m_needsWholeFile || (image.damage.isEmpty() && !image.isWhole()))
+        return {{}, image.format, true};
     if (!image.damage.isEmpty())
         return {damaged(image.damage), image.format};
     QString damage;
@@ -200,7 +216,8 @@ DecodedImage IconFile::decode(const Image &image) const
     } else {
         const auto layout =
             image.storage == Storage::BmpDib ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-        if (const auto header = Dib::readHeader(image.data, layout, damage, image.pixelOffset))
+        if (const auto header =
+                Dib::readHeader(image.data, image.size, layout, damage, image.pixelOffset))
             decoded = Dib::decode(image.data, *header);
     }
     if (!damage.isEmpty())
@@ -214,6 +231,8 @@ DecodedImage IconFile::decodeForCell(qreal devicePixelRatio) const
 {
     if (!isValid())
         return {m_failure, {}};
+    if (m_needsWholeFile)
+        return {{}, {}, true};
     const QList<qsizetype> order = cellOrder(cellPixels(devicePixelRatio));
     if (order.isEmpty())
         return decode(m_images.first());
@@ -223,7 +242,7 @@ DecodedImage IconFile::decodeForCell(qreal devicePixelRatio) const
     std::optional<DecodedImage> bestFailure;
     for (const qsizetype index : order.first(std::min(order.size(), MaxTries))) {
         DecodedImage decoded = decode(m_images[index]);
-        if (decoded.isValid())
+        if (decoded.isValid() || decoded.needsWholeFile)
             return decoded;
         if (!bestFailure)
             bestFailure = std::move(decoded);

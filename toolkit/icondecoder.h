@@ -37,15 +37,23 @@ struct DecodedImage
 {
     Picture picture;
     ImageFormat format;
+    // An IconFile given only the start of a file stopped here: it needs the whole file.
+    bool needsWholeFile = false;
 
-    bool isValid() const { return picture.isValid(); }
+    bool isValid() const { return picture.isValid() && !needsWholeFile; }
 };
 
 // The images of one file. The file's bytes are shared, not copied, and must not change.
 class IconFile
 {
 public:
-    explicit IconFile(const QByteArray &data);
+    explicit IconFile(const QByteArray &data)
+        : IconFile(data, quint64(data.size()))
+    {
+    }
+    // Only the first bytes of a file of `fileSize` bytes. Most icon files keep the images a cell
+    // shows near their start; when an answer needs more, it says so (needsWholeFile).
+    IconFile(const QByteArray &start, quint64 fileSize);
 
     // A failure of the file as a whole: not an icon file, or a damaged directory. Such a file
     // has no images.
@@ -70,21 +78,27 @@ private:
 
     struct Image
     {
-        QByteArrayView data;
+        quint64 offset = 0;
+        quint64 size = 0;
+        QByteArrayView data; // as much of the image as the IconFile holds
         Storage storage = Storage::IconDib;
         quint64 pixelOffset = 0; // BMP files say where their pixels start
         ImageFormat format;      // known when `damage` is empty
         QString damage;
+
+        bool isWhole() const { return quint64(data.size()) == size; }
     };
 
     void readDirectory();
-    void addImage(QByteArrayView data, Storage storage, quint64 pixelOffset = 0);
+    void addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset = 0);
     void addDamagedImage(const char *damage);
     void markOverlappingImages();
     DecodedImage decode(const Image &image) const;
     QList<qsizetype> cellOrder(int cellPixels) const;
 
     QByteArray m_data;
+    quint64 m_fileSize = 0;
+    bool m_needsWholeFile = false; // the directory or an image's header lies beyond m_data
     Picture m_failure;
     QList<Image> m_images;
 };

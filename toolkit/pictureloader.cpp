@@ -3,18 +3,23 @@
 #include "toolkit/icofilereader.h"
 #include "toolkit/icondecoder.h"
 
-Picture loadPicture(const QByteArray &path, qreal devicePixelRatio)
-{
-    const IconFileContent content = readIconFile(path);
-    if (!content.isValid())
-        return {QImage(), content.errorCode, content.errorText};
-    return pictureFromData(content.bytes, devicePixelRatio);
-}
+#include <optional>
 
-Picture pictureFromData(const QByteArray &data, qreal devicePixelRatio)
+namespace {
+
+// How much of a file is read first. Icon files keep their small images first, the large PNG
+// ones last, so what a cell shows is nearly always in here; a file for which it is not is read
+// whole.
+constexpr qint64 FirstRead = 32 * 1024;
+
+// The picture a cell shows, from a file's first bytes; nothing when it needs more of the file.
+std::optional<Picture> cellPicture(const QByteArray &start, quint64 fileSize,
+                                   qreal devicePixelRatio)
 {
-    const IconDecoder::IconFile file(data);
+    const IconDecoder::IconFile file(start, fileSize);
     IconDecoder::DecodedImage decoded = file.decodeForCell(devicePixelRatio);
+    if (decoded.needsWholeFile)
+        return std::nullopt;
     if (!decoded.isValid())
         return decoded.picture;
     QImage &image = decoded.picture.image;
@@ -24,5 +29,35 @@ Picture pictureFromData(const QByteArray &data, qreal devicePixelRatio)
                     .convertToFormat(QImage::Format_ARGB32);
     }
     image.setDevicePixelRatio(devicePixelRatio);
-    return decoded.picture;
+    return std::move(decoded.picture);
+}
+
+Picture readFailure(const IconFileReader &file)
+{
+    return {QImage(), file.errorCode(), file.errorText()};
+}
+
+} // namespace
+
+Picture loadPicture(const QByteArray &path, qreal devicePixelRatio)
+{
+    IconFileReader file(path);
+    QByteArray bytes;
+    const qint64 firstRead = std::min(file.size(), FirstRead);
+    if (!file.readTo(firstRead, bytes))
+        return readFailure(file);
+    // A file that shrank meanwhile ends where reading did.
+    const quint64 fileSize =
+        bytes.size() < firstRead ? quint64(bytes.size()) : quint64(file.size());
+    if (std::optional<Picture> picture = cellPicture(bytes, fileSize, devicePixelRatio))
+        return std::move(*picture);
+    if (!file.readTo(file.size(), bytes))
+        return readFailure(file);
+    return pictureFromData(bytes, devicePixelRatio);
+}
+
+Picture pictureFromData(const QByteArray &data, qreal devicePixelRatio)
+{
+    // The whole file always holds all an answer needs.
+    return *cellPicture(data, quint64(data.size()), devicePixelRatio);
 }

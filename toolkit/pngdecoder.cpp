@@ -13,7 +13,7 @@ namespace {
 
 constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype SignatureSize = 8;
-constexpr qsizetype HeaderChunkEnd = SignatureSize + 8 + 13; // length, type, fields
+constexpr qsizetype HeaderChunkEnd = HeaderBytes; // signature; length, type, fields
 constexpr qsizetype InterlaceField = HeaderChunkEnd - 1;
 constexpr qsizetype ChunkOverhead = 12; // length, type, CRC
 
@@ -100,16 +100,17 @@ bool hasSignature(QByteArrayView data)
     return data.startsWith(QByteArrayView(Signature, SignatureSize));
 }
 
-std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView png, QString &damage)
+std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView start, quint64 streamSize,
+                                                   QString &damage)
 {
     const auto fail = [&damage](const char *reason) {
         damage = QString::fromLatin1(reason);
         return std::nullopt;
     };
-    if (png.size() < HeaderChunkEnd)
+    if (streamSize < quint64(HeaderChunkEnd))
         return fail("PNG header truncated");
-    const auto *header = reinterpret_cast<const uchar *>(png.data()) + SignatureSize;
-    if (qFromBigEndian<quint32>(header) != 13 || png.sliced(SignatureSize + 4, 4) != "IHDR")
+    const auto *header = reinterpret_cast<const uchar *>(start.data()) + SignatureSize;
+    if (qFromBigEndian<quint32>(header) != 13 || start.sliced(SignatureSize + 4, 4) != "IHDR")
         return fail("PNG stream without its header");
     const quint32 width = qFromBigEndian<quint32>(header + 8);
     const quint32 height = qFromBigEndian<quint32>(header + 12);

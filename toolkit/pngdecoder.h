@@ -13,9 +13,14 @@ namespace Png {
 
 bool hasSignature(QByteArrayView data);
 
-// Reads and checks the image header, which must come first. Nothing is allocated for a
-// picture beyond IconDecoder::MaxDimension on either side.
-std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView png, QString &damage);
+// How many of a stream's first bytes readHeader looks at.
+constexpr qsizetype HeaderBytes = 8 + 8 + 13;
+
+// Reads and checks the image header, which must come first, from the stream's first bytes (all
+// of them, or at least HeaderBytes). Nothing is allocated for a picture beyond
+// IconDecoder::MaxDimension on either side.
+std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView start, quint64 streamSize,
+                                                   QString &damage);
 
 // Decodes a PNG stream whose header readHeader accepted, through Qt's PNG reader, to
 // Format_ARGB32. A corrupt or truncated stream gives a null image and says why in `damage`.

@@ -6,6 +6,7 @@
 #include "toolkit/pictureloader.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +91,8 @@ private slots:
     void refusesAFileItMayNotRead();
     void fileDeletedAfterTheListWasTaken();
     void readsTheFileAgainEachTime();
+    void largeFileGivesWhatItsWholeContentGives_data();
+    void largeFileGivesWhatItsWholeContentGives();
 };
 
 void TestPictureLoader::loadsAnIcon()
@@ -145,7 +148,7 @@ void TestPictureLoader::refusesWithItsCode_data()
         ::close(fd);
     }) << Picture::OutOfMemory;
     QTest::newRow("just too large") << Make([](const QByteArray &path) {
-        writeFile(path, redIcon() + QByteArray(IconFileContent::MaxSize, '\0'));
+        writeFile(path, redIcon() + QByteArray(IconFileReader::MaxSize, '\0'));
     }) << Picture::OutOfMemory;
     QTest::newRow("empty file") << Make([](const QByteArray &path) { writeFile(path, {}); })
                                 << Picture::NotAnIconFile;
@@ -206,6 +209,49 @@ void TestPictureLoader::readsTheFileAgainEachTime()
     const Picture again = loadPicture(path);
     QCOMPARE(again.image.size(), QSize(16, 16));
     QCOMPARE(again.image.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
+{
+    QTest::addColumn<QList<IcoWriter::Entry>>("entries");
+    QTest::addColumn<QSize>("size");
+
+    const QList<QRgb> colours = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgba(10, 10, 200, 128)};
+    QImage noise(256, 256, QImage::Format_ARGB32); // does not compress: a large PNG
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate());
+    }
+    const auto square = [&colours](int side, int depth) {
+        return entry(pattern(side, side, colours, 5), depth);
+    };
+    QTest::newRow("small images first, a large PNG last")
+        << QList<IcoWriter::Entry>{square(16, 32), square(32, 32), square(48, 32), pngEntry(noise)}
+        << QSize(32, 32);
+    QTest::newRow("the cell's image after a large one")
+        << QList<IcoWriter::Entry>{square(200, 32), square(16, 8), square(32, 24)} << QSize(32, 32);
+    QTest::newRow("a large image, scaled down")
+        << QList<IcoWriter::Entry>{square(200, 32)} << QSize(32, 32);
+    QList<IcoWriter::Entry> many(2100, square(1, 8));
+    many.append(square(32, 4));
+    QTest::newRow("a directory longer than the first read") << many << QSize(32, 32);
+}
+
+// Only the start of a large file may be read; the picture must not differ for it.
+void TestPictureLoader::largeFileGivesWhatItsWholeContentGives()
+{
+    QFETCH(QList<IcoWriter::Entry>, entries);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    const QByteArray path = joinPath(folderOf(dir), "large.ico");
+    const QByteArray content = IcoWriter::write(entries);
+    QVERIFY(content.size() > 40 * 1024); // more than is read first
+    writeFile(path, content);
+    const Picture loaded = loadPicture(path);
+    QVERIFY2(loaded.isValid(), qPrintable(loaded.errorText));
+    QCOMPARE(loaded.image.size(), size);
+    QCOMPARE(loaded.image, pictureFromData(content).image);
 }
 
 QTEST_MAIN(TestPictureLoader)
