@@ -1,6 +1,7 @@
 // Feeds any bytes through the whole icon decoder: the container, every image (DIB or PNG) and
 // the choice and scaling of a cell's picture. Beyond what the sanitizers catch, it checks what
-// callers rely on: a decoded image has the promised format and size, a failure one of our codes.
+// callers rely on: a decoded image has the promised format and size, a failure one of our codes,
+// and the start of a file gives the whole file's answer or asks for the rest.
 
 #include "toolkit/icondecoder.h"
 #include "toolkit/pictureloader.h"
@@ -49,6 +50,17 @@ void checkCell(const Picture &picture, qreal devicePixelRatio)
     require(picture.image.width() <= cell && picture.image.height() <= cell);
 }
 
+void checkStart(const QByteArray &bytes, const IconDecoder::DecodedImage &whole)
+{
+    const IconDecoder::DecodedImage fromStart =
+        IconDecoder::IconFile(bytes.left(bytes.size() / 2), quint64(bytes.size()))
+            .decodeForCell(1.0);
+    if (fromStart.needsWholeFile)
+        return;
+    require(fromStart.picture.errorCode == whole.picture.errorCode);
+    require(fromStart.picture.image == whole.picture.image);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -64,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const IconDecoder::IconFile file(bytes);
     for (qsizetype i = 0; i < file.imageCount(); ++i)
         checkImage(file.decodeImage(i));
+    checkStart(bytes, file.decodeForCell(1.0));
     for (const qreal ratio : {1.0, 2.0})
         checkCell(pictureFromData(bytes, ratio), ratio);
     return 0;

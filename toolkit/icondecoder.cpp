@@ -89,7 +89,11 @@ IconFile::IconFile(const QByteArray &start, quint64 fileSize)
     , m_fileSize(fileSize)
 {
     const QByteArrayView bytes(m_data);
-    if (Png::hasSignature(bytes))
+    // Telling the kinds of file apart takes their first bytes, up to a BMP's header size.
+    constexpr quint64 KindBytes = BmpFileHeaderSize + 4;
+    if (quint64(bytes.size()) < std::min(fileSize, KindBytes))
+        m_needsWholeFile = true;
+    else if (Png::hasSignature(bytes))
         addImage(0, fileSize, Storage::Png);
     else if (isBmpFile(bytes))
         addImage(BmpFileHeaderSize, fileSize - BmpFileHeaderSize, Storage::BmpDib,

@@ -174,6 +174,8 @@ private slots:
     void cellPicture_data();
     void cellPicture();
     void scalesDownSmoothly();
+    void startOfAFileGivesTheWholeAnswerOrAsksForMore_data();
+    void startOfAFileGivesTheWholeAnswerOrAsksForMore();
     void agreesWithQtWhereQtFollowsTheFormat_data();
     void agreesWithQtWhereQtFollowsTheFormat();
 };
@@ -553,6 +555,29 @@ void TestIconDecoder::scalesDownSmoothly()
     for (const QPoint at : {QPoint(0, 0), QPoint(15, 16), QPoint(31, 31)})
         QVERIFY2(qAbs(qGray(picture.image.pixel(at)) - 128) <= 2,
                  qPrintable(QString::number(qGray(picture.image.pixel(at)))));
+}
+
+void TestIconDecoder::startOfAFileGivesTheWholeAnswerOrAsksForMore_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("icon") << IcoWriter::write(squares({{16, 8}, {32, 32}, {48, 4}}));
+    QTest::newRow("PNG file") << encoded(pattern(20, 20, coloursFor(32, false)), "PNG");
+    QTest::newRow("BMP file") << encoded(pattern(20, 20, coloursFor(24, false)), "BMP");
+}
+
+void TestIconDecoder::startOfAFileGivesTheWholeAnswerOrAsksForMore()
+{
+    QFETCH(QByteArray, file);
+    const IconDecoder::DecodedImage whole = IconFile(file).decodeForCell(1.0);
+    QVERIFY(whole.isValid());
+    for (qsizetype length = 0; length < file.size(); ++length) {
+        const IconDecoder::DecodedImage fromStart =
+            IconFile(file.left(length), quint64(file.size())).decodeForCell(1.0);
+        if (fromStart.needsWholeFile)
+            continue;
+        QCOMPARE(fromStart.picture.errorCode, 0);
+        QCOMPARE(fromStart.picture.image, whole.picture.image);
+    }
 }
 
 void TestIconDecoder::agreesWithQtWhereQtFollowsTheFormat_data()
