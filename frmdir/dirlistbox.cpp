@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include <algorithm>
 
 namespace {
 constexpr int PathRole = Qt::UserRole;
@@ -74,12 +73,16 @@ QString childPath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Names that are not valid in the file-name encoding cannot be opened through a QString path.
 QStringList subfolderNames(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return FileList::naturalLess(QFile::encodeName(a), QFile::encodeName(b));
-    });
+    const FileList folders = FileList::subfolders(QFile::encodeName(folder));
+    QStringList names;
+    for (qsizetype i = 0; i < folders.count(); ++i) {
+        const QString name = folders.name(i);
+        if (QFile::encodeName(name) == folders.nameBytes(i))
+            names.append(name);
+    }
     return names;
 }
 } // namespace

@@ -3,11 +3,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 char foldCase(char c)
@@ -20,54 +20,101 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A key whose plain byte order is the natural, case-insensitive order of the names: letters are
-// folded to lower case and each run of digits becomes a marker that sorts like a digit, the
-// run's length without leading zeros, then its digits. A name has at most 255 bytes, so one byte
-// holds any run's length. Sorting by keys costs little more than sorting the bare names.
-std::string sortKey(const QByteArray &name)
+// Appends a key whose plain byte order is the natural, case-insensitive order of the names:
+// letters are folded to lower case and each run of digits becomes a marker that sorts like a
+// digit, the run's length without leading zeros, then its digits. A name has at most 255 bytes,
+// so one byte holds any run's length.
+void appendSortKey(std::string_view name, std::string &keys)
 {
-    std::string key;
-    key.reserve(size_t(name.size()) + 8);
-    for (qsizetype i = 0; i < name.size();) {
+    for (size_t i = 0; i < name.size();) {
         if (!isDigit(name[i])) {
-            key.push_back(foldCase(name[i++]));
+            keys.push_back(foldCase(name[i++]));
             continue;
         }
         while (i < name.size() && name[i] == '0')
             ++i;
-        const qsizetype start = i;
+        const size_t start = i;
         while (i < name.size() && isDigit(name[i]))
             ++i;
-        key.push_back('0');
-        key.push_back(char(std::min<qsizetype>(i - start, 255)));
-        key.append(name.constData() + start, size_t(i - start));
+        keys.push_back('0');
+        keys.push_back(char(std::min<size_t>(i - start, 255)));
+        keys.append(name.substr(start, i - start));
     }
-    return key;
 }
 
-struct SortEntry
+// Names that differ only in case or leading zeros still get a fixed order.
+bool lessByKey(std::string_view keyA, std::string_view nameA, std::string_view keyB,
+               std::string_view nameB)
 {
-    std::string key; // short keys need no allocation
-    QByteArray name;
+    const int order = keyA.compare(keyB);
+    return order != 0 ? order < 0 : nameA < nameB;
+}
 
-    // Names that differ only in case or leading zeros still get a fixed order.
-    bool operator<(const SortEntry &other) const
-    {
-        const int order = key.compare(other.key);
-        return order != 0 ? order < 0 : name < other.name;
-    }
+std::string_view view(const QByteArray &bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
+// Whether an entry is of the kind (S_IFREG, S_IFDIR), following links. The type the folder
+// itself records spares a look at every entry of a large folder.
+bool isOfKind(int folderFd, const dirent &entry, mode_t kind)
+{
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return mode_t(DTTOIF(entry.d_type)) == kind;
+    struct stat status;
+    return fstatat(folderFd, entry.d_name, &status, 0) == 0 && (status.st_mode & S_IFMT) == kind;
+}
+
+bool isShownFolder(const QByteArray &name)
+{
+    return !name.startsWith('.');
+}
+
+// Where one name and its key stand in their buffers.
+struct Entry
+{
+    quint32 nameStart, nameLength, keyStart, keyLength;
 };
 
-bool isRegularFile(int folderFd, const dirent &entry)
-{
-    if (entry.d_type == DT_REG)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat status;
-    return fstatat(folderFd, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
-}
 } // namespace
+
+// Reads the wanted names of the kind. Names and keys go into one buffer each, and the sort
+// moves only small entries: a folder of 100,000 files sorts nearly as fast as its bare names.
+FileList FileList::readSorted(const QByteArray &folder, bool (*wanted)(const QByteArray &),
+                              mode_t kind)
+{
+    FileList list;
+    DIR *dir = folder.isEmpty() ? nullptr : opendir(folder.constData());
+    if (!dir)
+        return list;
+    const int folderFd = dirfd(dir);
+    std::vector<Entry> entries;
+    std::string keys;
+    while (const dirent *entry = readdir(dir)) {
+        const QByteArray name =
+            QByteArray::fromRawData(entry->d_name, qsizetype(strlen(entry->d_name)));
+        if (!wanted(name) || !isOfKind(folderFd, *entry, kind))
+            continue;
+        const auto keyStart = quint32(keys.size());
+        appendSortKey(view(name), keys);
+        entries.push_back({quint32(list.m_names.size()), quint32(name.size()), keyStart,
+                           quint32(keys.size()) - keyStart});
+        list.m_names.append(name);
+    }
+    closedir(dir);
+
+    const std::string_view names = view(list.m_names);
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        return lessByKey(std::string_view(keys).substr(a.keyStart, a.keyLength),
+                         names.substr(a.nameStart, a.nameLength),
+                         std::string_view(keys).substr(b.keyStart, b.keyLength),
+                         names.substr(b.nameStart, b.nameLength));
+    });
+    list.m_spans.reserve(entries.size());
+    for (const Entry &entry : entries)
+        list.m_spans.push_back({entry.nameStart, entry.nameLength});
+    return list;
+}
 
 bool FileList::matchesPattern(const QByteArray &name)
 {
@@ -84,7 +131,16 @@ bool FileList::matchesPattern(const QByteArray &name)
 
 bool FileList::naturalLess(const QByteArray &a, const QByteArray &b)
 {
-    return SortEntry{sortKey(a), a} < SortEntry{sortKey(b), b};
+    std::string keyA, keyB;
+    appendSortKey(view(a), keyA);
+    appendSortKey(view(b), keyB);
+    return lessByKey(keyA, view(a), keyB, view(b));
+}
+
+QByteArray FileList::nameBytes(qsizetype index) const
+{
+    const Span &span = m_spans[size_t(index)];
+    return m_names.mid(span.start, span.length);
 }
 
 QString FileList::name(qsizetype index) const
@@ -94,23 +150,10 @@ QString FileList::name(qsizetype index) const
 
 FileList FileList::read(const QByteArray &folder)
 {
-    FileList list;
-    if (folder.isEmpty())
-        return list;
-    DIR *dir = opendir(folder.constData());
-    if (!dir)
-        return list;
-    const int folderFd = dirfd(dir);
-    std::vector<SortEntry> entries;
-    while (const dirent *entry = readdir(dir)) {
-        QByteArray name(entry->d_name);
-        if (matchesPattern(name) && isRegularFile(folderFd, *entry))
-            entries.push_back({sortKey(name), std::move(name)});
-    }
-    closedir(dir);
-    std::sort(entries.begin(), entries.end());
-    list.m_names.reserve(entries.size());
-    for (SortEntry &entry : entries)
-        list.m_names.push_back(std::move(entry.name));
-    return list;
+    return readSorted(folder, &FileList::matchesPattern, S_IFREG);
+}
+
+FileList FileList::subfolders(const QByteArray &folder)
+{
+    return readSorted(folder, &isShownFolder, S_IFDIR);
 }

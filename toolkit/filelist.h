@@ -5,8 +5,10 @@
 
 #include <vector>
 
-// One folder's icon files: the regular files (and symbolic links to them) whose names end in
-// ".ico" in any letter case, in natural, case-insensitive order ("icon2" before "Icon10").
+#include <sys/stat.h>
+
+// Names in one folder, in natural, case-insensitive order ("icon2" before "Icon10"): its icon
+// files, or its subfolders. Symbolic links count as what they point to.
 //
 // Names are kept as the bytes the file system gave, for opening, because not every name is
 // valid UTF-8; they are decoded only for showing.
@@ -15,11 +17,14 @@ class FileList
 public:
     FileList() = default;
 
-    // Lists the folder as it is now. A folder that cannot be read gives an empty list.
+    // The folder's icon files as they are now: regular files whose names end in ".ico" in any
+    // letter case. A folder that cannot be read gives an empty list.
     static FileList read(const QByteArray &folder);
+    // The folder's subfolders, leaving out hidden ones (names starting with a dot).
+    static FileList subfolders(const QByteArray &folder);
 
-    qsizetype count() const { return qsizetype(m_names.size()); }
-    const QByteArray &nameBytes(qsizetype index) const { return m_names[size_t(index)]; }
+    qsizetype count() const { return qsizetype(m_spans.size()); }
+    QByteArray nameBytes(qsizetype index) const;
     QString name(qsizetype index) const;
 
     // Whether a name matches the list's pattern, "*.ico" without regard to case.
@@ -29,5 +34,14 @@ public:
     static bool naturalLess(const QByteArray &a, const QByteArray &b);
 
 private:
-    std::vector<QByteArray> m_names;
+    struct Span
+    {
+        quint32 start, length;
+    };
+
+    static FileList readSorted(const QByteArray &folder, bool (*wanted)(const QByteArray &),
+                               mode_t kind);
+
+    QByteArray m_names;        // every name, one after the other, in the folder's order
+    std::vector<Span> m_spans; // where each name stands, in sorted order
 };

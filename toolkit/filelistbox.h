@@ -21,7 +21,7 @@ public:
 
     qsizetype listCount() const { return m_files.count(); }
     QString name(qsizetype index) const { return m_files.name(index); }
-    const QByteArray &nameBytes(qsizetype index) const { return m_files.nameBytes(index); }
+    QByteArray nameBytes(qsizetype index) const { return m_files.nameBytes(index); }
 
 private:
     QString m_path;
