@@ -1,0 +1,263 @@
+// What the main window costs beyond decoding: showing a page of 56 icons against decoding the
+// same files alone, loading a folder of 100,000 icon files against a bare readdir and sort, and
+// the memory that paging back and forth leaves behind. Runs headless.
+
+#include "frmicon/frmicon.h"
+#include "toolkit/pictureloader.h"
+#include "toolkit/toolkit.h"
+#include "tools/icowriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LargeFolderFiles = 100'000;
+
+// Answers the folder chooser with one folder and takes every message silently.
+class ChoosingToolkit final : public Toolkit
+{
+public:
+    explicit ChoosingToolkit(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+
+    void messageBox(const QString &, int, const QString &) override {}
+    QString inputBox(const QString &, const QString &) override { return {}; }
+    void showModal(QDialog &dialog) override
+    {
+        // Like a user, opens the folder once and later finds it open.
+        QObject *folders = dialog.findChild<QObject *>(QStringLiteral("FLEDir"));
+        if (folders->property("path").toString() != m_folder)
+            folders->setProperty("path", m_folder);
+        dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+    }
+    void beep() override {}
+    QString programFolder() const override { return QCoreApplication::applicationDirPath(); }
+    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
+
+private:
+    QString m_folder;
+};
+
+QImage pattern(int seed)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, qRgba(x * 8 ^ seed, y * 8, (x * y + seed) & 0xFF, 64 + x * 6));
+    }
+    return image;
+}
+
+QByteArray icon(int seed)
+{
+    IcoWriter::Entry small;
+    small.image = pattern(seed).scaled(16, 16);
+    IcoWriter::Entry normal;
+    normal.image = pattern(seed);
+    return IcoWriter::write({small, normal});
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Two pages of distinct icons.
+QStringList writePages(const QDir &folder)
+{
+    QStringList paths;
+    for (int i = 0; i < 2 * IconsPerPage; ++i) {
+        paths.append(folder.filePath(QStringLiteral("icon%1.ico").arg(i)));
+        writeFile(paths.last(), icon(i));
+    }
+    return paths;
+}
+
+// A few icons under 100,000 names: hard links cost no space and are regular files. A file
+// system allows only so many links to one file, hence a new original every LinksPerFile names.
+void writeLargeFolder(const QDir &folder)
+{
+    constexpr int LinksPerFile = 50'000;
+    QByteArray original;
+    for (int i = 0; i < LargeFolderFiles; ++i) {
+        const QString path = folder.filePath(QStringLiteral("icon%1.ico").arg(i));
+        if (i % LinksPerFile == 0) {
+            writeFile(path, icon(i));
+            original = QFile::encodeName(path);
+        } else if (link(original.constData(), QFile::encodeName(path).constData()) != 0) {
+            qFatal("cannot link %s", qPrintable(path));
+        }
+    }
+}
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Folders
+{
+    QTemporaryDir pages;
+    QStringList pagePaths;
+    QTemporaryDir large;
+};
+
+void displayPage(benchmark::State &state, Folders &folders)
+{
+    ChoosingToolkit toolkit(folders.pages.path());
+    FrmIcon window(toolkit);
+    window.LoadIcons(0);
+    for (auto _ : state)
+        window.DisplayPage(1);
+    state.counters["icons/s"] =
+        benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void decodePageAlone(benchmark::State &state, Folders &folders)
+{
+    std::vector<QByteArray> paths;
+    for (int i = 0; i < IconsPerPage; ++i)
+        paths.push_back(QFile::encodeName(folders.pagePaths[i]));
+    for (auto _ : state) {
+        for (const QByteArray &path : paths)
+            benchmark::DoNotOptimize(loadPicture(path).image.constBits());
+    }
+    state.counters["icons/s"] =
+        benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void loadLargeFolder(benchmark::State &state, Folders &folders)
+{
+    ChoosingToolkit toolkit(folders.large.path());
+    FrmIcon window(toolkit);
+    // The first choice opens the folder in the chooser, which lists its subfolders.
+    window.LoadIcons(0);
+    for (auto _ : state)
+        window.LoadIcons(0);
+    if (window.state().IconCount != LargeFolderFiles)
+        state.SkipWithError("the folder was not listed whole");
+}
+
+void readdirAndSort(benchmark::State &state, Folders &folders)
+{
+    const QByteArray folder = QFile::encodeName(folders.large.path());
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        DIR *dir = opendir(folder.constData());
+        while (const dirent *entry = readdir(dir))
+            names.emplace_back(entry->d_name);
+        closedir(dir);
+        std::sort(names.begin(), names.end());
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+
+// Real time of each benchmark, for the ratios after the table.
+class TimeCollector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (!run.error_occurred)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double ratio(const std::string &slow, const std::string &fast) const
+    {
+        const auto a = m_times.find(slow);
+        const auto b = m_times.find(fast);
+        return a != m_times.end() && b != m_times.end() && b->second > 0 ? a->second / b->second
+                                                                         : 0.0;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+// Memory that 1,000 trips between two pages leave behind, after a first trip has warmed up
+// every cache that is meant to stay (fonts, image buffers of the cells).
+long pagingGrowthKiB(Folders &folders)
+{
+    ChoosingToolkit toolkit(folders.pages.path());
+    FrmIcon window(toolkit);
+    window.LoadIcons(0);
+    window.DisplayPage(2);
+    window.DisplayPage(1);
+    const long before = residentKiB();
+    for (int i = 0; i < 1000; ++i) {
+        window.DisplayPage(2);
+        window.DisplayPage(1);
+    }
+    return residentKiB() - before;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+
+    Folders folders;
+    folders.pagePaths = writePages(QDir(folders.pages.path()));
+    writeLargeFolder(QDir(folders.large.path()));
+
+    using Bench = void (*)(benchmark::State &, Folders &);
+    const std::pair<const char *, Bench> benches[] = {
+        {"page/display", displayPage},
+        {"page/decode-alone", decodePageAlone},
+        {"folder-100000/LoadIcons", loadLargeFolder},
+        {"folder-100000/readdir-sort", readdirAndSort},
+    };
+    for (const auto &[name, bench] : benches) {
+        benchmark::RegisterBenchmark(name, [&folders, bench](benchmark::State &state) {
+            bench(state, folders);
+        })->Unit(benchmark::kMillisecond);
+    }
+
+    TimeCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nShowing a page / decoding its files alone:      %5.2f (goal <= 2)\n",
+                reporter.ratio("page/display", "page/decode-alone"));
+    std::printf("LoadIcons of 100,000 files / readdir + sort:    %5.2f (goal <= 1.5)\n",
+                reporter.ratio("folder-100000/LoadIcons", "folder-100000/readdir-sort"));
+    std::printf("Memory growth over 1,000 trips between pages:   %ld KiB (goal < 1024)\n",
+                pagingGrowthKiB(folders));
+    return 0;
+}
