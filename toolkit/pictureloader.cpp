@@ -3,6 +3,7 @@
 #include "toolkit/icofilereader.h"
 #include "toolkit/icondecoder.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -11,6 +12,9 @@ namespace {
 // ones last, so what a cell shows is nearly always in here; a file for which it is not is read
 // whole.
 constexpr qint64 FirstRead = 32 * 1024;
+
+// The side of a cell's picture on an ordinary screen, in pixels.
+constexpr int CellSize = 32;
 
 // The picture a cell shows, from a file's first bytes; nothing when it needs more of the file.
 std::optional<Picture> cellPicture(const QByteArray &start, quint64 fileSize,
@@ -28,7 +32,11 @@ std::optional<Picture> cellPicture(const QByteArray &start, quint64 fileSize,
         image = image.scaled(cell, cell, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32);
     }
-    image.setDevicePixelRatio(devicePixelRatio);
+    // A picture that fills the cell's device pixels draws at the cell's size. A smaller one
+    // keeps the size it has on an ordinary screen, as far as its pixels reach: a 32 x 32 image
+    // on a 2x screen is drawn over the whole cell, not in a quarter of it.
+    const qreal side = std::max(image.width(), image.height());
+    image.setDevicePixelRatio(std::max(1.0, std::min(devicePixelRatio, side / CellSize)));
     return std::move(decoded.picture);
 }
 

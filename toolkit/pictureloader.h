@@ -31,7 +31,8 @@ struct Picture
 
 // Loads the picture a cell shows from an icon file: the image nearest to 32 x 32 device pixels
 // at the given device pixel ratio, scaled down smoothly when only larger ones exist. The image
-// carries that ratio, so it draws at 32 x 32 device-independent pixels at most.
+// carries the ratio it is drawn with: it draws at 32 x 32 device-independent pixels at most, and
+// a smaller image at the size it has on a screen of ratio 1.
 // Nothing is cached: every call reads the file again.
 Picture loadPicture(const QByteArray &path, qreal devicePixelRatio = 1.0);
 

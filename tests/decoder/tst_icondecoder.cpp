@@ -518,16 +518,24 @@ void TestIconDecoder::cellPicture_data()
     QTest::addColumn<QList<IcoWriter::Entry>>("entries");
     QTest::addColumn<qreal>("devicePixelRatio");
     QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QSize>("drawnSize");
 
     const QList<IcoWriter::Entry> large = {pngEntry(pattern(256, 256, coloursFor(32, false)))};
-    QTest::newRow("256 at ratio 1: scaled down") << large << 1.0 << QSize(32, 32);
-    QTest::newRow("256 at ratio 2: scaled to 64") << large << 2.0 << QSize(64, 64);
-    QTest::newRow("48 at ratio 1: scaled down") << squares({{48, 32}}) << 1.0 << QSize(32, 32);
-    QTest::newRow("16 at ratio 1: its own size") << squares({{16, 32}}) << 1.0 << QSize(16, 16);
-    QTest::newRow("32 at ratio 2: its own size") << squares({{32, 32}}) << 2.0 << QSize(32, 32);
+    QTest::newRow("256 at ratio 1: scaled down") << large << 1.0 << QSize(32, 32) << QSize(32, 32);
+    QTest::newRow("256 at ratio 2: scaled to 64") << large << 2.0 << QSize(64, 64) << QSize(32, 32);
+    QTest::newRow("48 at ratio 1: scaled down")
+        << squares({{48, 32}}) << 1.0 << QSize(32, 32) << QSize(32, 32);
+    QTest::newRow("16 at ratio 1: its own size")
+        << squares({{16, 32}}) << 1.0 << QSize(16, 16) << QSize(16, 16);
+    QTest::newRow("16 at ratio 2: as on an ordinary screen")
+        << squares({{16, 32}}) << 2.0 << QSize(16, 16) << QSize(16, 16);
+    QTest::newRow("32 at ratio 2: over the whole cell")
+        << squares({{32, 32}}) << 2.0 << QSize(32, 32) << QSize(32, 32);
+    QTest::newRow("48 at ratio 2: over the whole cell")
+        << squares({{48, 32}}) << 2.0 << QSize(48, 48) << QSize(32, 32);
     QTest::newRow("64 x 32: keeps its shape")
         << QList<IcoWriter::Entry>{entry(pattern(64, 32, coloursFor(24, false)), 24)} << 1.0
-        << QSize(32, 16);
+        << QSize(32, 16) << QSize(32, 16);
 }
 
 void TestIconDecoder::cellPicture()
@@ -535,10 +543,11 @@ void TestIconDecoder::cellPicture()
     QFETCH(QList<IcoWriter::Entry>, entries);
     QFETCH(qreal, devicePixelRatio);
     QFETCH(QSize, pixels);
+    QFETCH(QSize, drawnSize);
     const Picture picture = pictureFromData(IcoWriter::write(entries), devicePixelRatio);
     QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
     QCOMPARE(picture.image.size(), pixels);
-    QCOMPARE(picture.image.devicePixelRatio(), devicePixelRatio);
+    QCOMPARE(picture.image.deviceIndependentSize().toSize(), drawnSize);
     QCOMPARE(picture.image.format(), QImage::Format_ARGB32);
 }
 
