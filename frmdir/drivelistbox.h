@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // A drop-down list of the machine's drives (see mounts.h) with one of them selected. Its value
-// is the selected drive's mount point.
+// is the selected drive's mount point. It signals a change when another drive is selected, and
+// when the user picks the selected drive again from the list.
 class DriveListBox : public QComboBox
 {
     Q_OBJECT
@@ -25,4 +26,7 @@ public:
 
 signals:
     void driveChanged(const QString &drive);
+
+private:
+    int m_indexAtPopup = -1; // the selection when the list was opened, until something is picked
 };

@@ -122,6 +122,7 @@ private slots:
     void typingMovesOnlyTheHighlight();
     void settingTheOpenFolderAgainIsNoChange();
     void pickingADriveMovesTheList();
+    void pickingTheSelectedDriveAfterCancelOpensIt();
     void pickingAVanishedDriveOpensTheNearestFolder();
     void selectedDriveStaysWhileItIsOffered();
     void openingTheDriveListDropsUnmountedDrives();
@@ -345,6 +346,18 @@ void TestFRMDir::pickingADriveMovesTheList()
     QCOMPARE(chooser.dialog.chosenPath(), drive.path());
     QCOMPARE(chooser.pathText().text(), drive.path());
     QVERIFY(chooser.item(QStringLiteral("alpha")));
+}
+
+void TestFRMDir::pickingTheSelectedDriveAfterCancelOpensIt()
+{
+    Chooser chooser;
+    chooser.showModal([&](QDialog &) { chooser.cancel().click(); });
+    QCOMPARE(chooser.dialog.chosenPath(), QString());
+    QVERIFY(chooser.showActive());
+    chooser.drives().showPopup();
+    QTest::keyClick(chooser.drives().view(), Qt::Key_Return);
+    QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/"));
+    QCOMPARE(chooser.pathText().text(), QStringLiteral("/"));
 }
 
 void TestFRMDir::pickingAVanishedDriveOpensTheNearestFolder()
