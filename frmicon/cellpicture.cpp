@@ -40,7 +40,10 @@ std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, 
                            errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("badicon.ico"), devicePixelRatio);
     default:
-        toolkit.messageBox(picture.errorText, Toolkit::StopStyle, errorTitle(picture.errorCode));
+        // The page ends here, often before this cell's name was ever shown: the message names
+        // the file, in the form of the two above.
+        toolkit.messageBox(picture.errorText + QStringLiteral(" - ") + name, Toolkit::StopStyle,
+                           errorTitle(picture.errorCode));
         return std::nullopt;
     }
 }

@@ -321,8 +321,9 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
         const Picture missing =
             loadPicture(QFile::encodeName(folder.filePath(IconFolder::iconName(1))));
         code = missing.errorCode;
-        browser.toolkit.expectMessage(missing.errorText, Toolkit::StopStyle,
-                                      QStringLiteral("Error ") + QString::number(code));
+        browser.toolkit.expectMessage(
+            missing.errorText + QStringLiteral(" - ") + IconFolder::iconName(1), Toolkit::StopStyle,
+            QStringLiteral("Error ") + QString::number(code));
     });
     browser.loadIcons();
     QVERIFY(code != 0);
