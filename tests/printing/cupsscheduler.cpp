@@ -155,14 +155,22 @@ bool CupsScheduler::start(QString &error)
         error = QStringLiteral("cupsd does not start: ") + m_cupsd.errorString();
         return false;
     }
-    QDeadlineTimer deadline(AnswerMilliseconds);
     QString output;
-    while (!client(QStringLiteral("lpstat"), {QStringLiteral("-r")}, output)) {
-        if (deadline.hasExpired() || m_cupsd.state() != QProcess::Running) {
-            error = QStringLiteral("cupsd does not answer on ") + socket() + QLatin1Char('\n') +
-                    logTail();
+    if (!clientRetrying(QStringLiteral("lpstat"), {QStringLiteral("-r")}, output)) {
+        error =
+            QStringLiteral("cupsd does not answer on ") + socket() + QLatin1Char('\n') + logTail();
+        return false;
+    }
+    return true;
+}
+
+bool CupsScheduler::clientRetrying(const QString &program, const QStringList &arguments,
+                                   QString &output) const
+{
+    QDeadlineTimer deadline(AnswerMilliseconds);
+    while (!client(program, arguments, output)) {
+        if (deadline.hasExpired() || m_cupsd.state() != QProcess::Running)
             return false;
-        }
         QThread::msleep(50);
     }
     return true;
@@ -187,12 +195,13 @@ bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFi
     }
     QString output;
     // The driver is given as a file: the scheduler's driver lister is not needed for it.
-    if (!client(QStringLiteral("lpadmin"),
-                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                 QStringLiteral("file://") + outputFile, QStringLiteral("-P"), GenericPdfPpd,
-                 QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")},
-                output) ||
-        !client(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, output)) {
+    if (!clientRetrying(QStringLiteral("lpadmin"),
+                        {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                         QStringLiteral("file://") + outputFile, QStringLiteral("-P"),
+                         GenericPdfPpd, QStringLiteral("-o"),
+                         QStringLiteral("job-hold-until-default=indefinite")},
+                        output) ||
+        !clientRetrying(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, output)) {
         error = QStringLiteral("lpadmin: ") + output;
         return false;
     }

@@ -38,6 +38,10 @@ public:
 private:
     // Runs a CUPS client command against this scheduler.
     bool client(const QString &program, const QStringList &arguments, QString &output) const;
+    // The same, again and again until it succeeds or the scheduler has had its time: one that
+    // has just started may still turn the first connections away.
+    bool clientRetrying(const QString &program, const QStringList &arguments,
+                        QString &output) const;
     bool writeConfiguration(QString &error);
 
     QTemporaryDir m_dir;
