@@ -1,5 +1,7 @@
 #include "toolkit/dibdecoder.h"
 
+#include "toolkit/littleendian.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -11,16 +13,6 @@ namespace {
 constexpr quint32 CompressionRgb = 0;
 constexpr quint32 CompressionBitfields = 3;
 constexpr QRgb Opaque = 0xFF000000;
-
-quint16 u16(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.data() + at);
-}
-
-quint32 u32(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.data() + at);
-}
 
 // Rows of pixels and of the AND mask are padded to whole 32-bit words.
 quint64 rowStride(quint64 width, quint64 bitsPerPixel)

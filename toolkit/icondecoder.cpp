@@ -1,9 +1,9 @@
 #include "toolkit/icondecoder.h"
 
 #include "toolkit/dibdecoder.h"
+#include "toolkit/littleendian.h"
 #include "toolkit/pngdecoder.h"
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <optional>
@@ -16,16 +16,6 @@ namespace {
 constexpr qsizetype IconHeaderSize = 6;
 constexpr qsizetype DirectoryEntrySize = 16;
 constexpr qsizetype BmpFileHeaderSize = 14;
-
-quint16 u16(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(data.data() + at);
-}
-
-quint32 u32(QByteArrayView data, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(data.data() + at);
-}
 
 // Reserved 0, then type 1 (icon) or 2 (cursor).
 bool isIconHeader(QByteArrayView data)
