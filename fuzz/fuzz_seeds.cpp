@@ -4,7 +4,6 @@
 
 #include "tools/icowriter.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -42,15 +41,6 @@ IcoWriter::Entry entry(int size, int bitsPerPixel)
     return result;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QList<std::pair<QByteArray, QByteArray>> seeds()
 {
     QList<std::pair<QByteArray, QByteArray>> result;
@@ -77,8 +67,8 @@ QList<std::pair<QByteArray, QByteArray>> seeds()
     result.append(
         {"multi.ico", IcoWriter::write({entry(16, 4), entry(32, 8), entry(32, 32), png})});
     result.append({"cursor.cur", IcoWriter::write({entry(32, 1)}, IcoWriter::Type::Cursor)});
-    result.append({"plain-png.ico", encoded(sample(24), "PNG")});
-    result.append({"plain-bmp.ico", encoded(sample(24), "BMP")});
+    result.append({"plain-png.ico", IcoWriter::imageFile(sample(24), "PNG")});
+    result.append({"plain-bmp.ico", IcoWriter::imageFile(sample(24), "BMP")});
     return result;
 }
 

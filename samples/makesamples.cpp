@@ -5,7 +5,6 @@
 #include "samples/motifs.h"
 #include "tools/icowriter.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -144,21 +143,13 @@ void addShapes(QList<Sample> &samples)
     }
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 // Other images under an .ico name are shown as what they are.
 void addOtherImages(QList<Sample> &samples)
 {
-    samples.append({QStringLiteral("really-a-png.ico"), encoded(Motifs::motif(9, 40, 32), "PNG")});
+    samples.append({QStringLiteral("really-a-png.ico"),
+                    IcoWriter::imageFile(Motifs::motif(9, 40, 32), "PNG")});
     samples.append({QStringLiteral("really-a-bmp.ico"),
-                    encoded(Motifs::onTile(Motifs::motif(4, 280, 32)), "BMP")});
+                    IcoWriter::imageFile(Motifs::onTile(Motifs::motif(4, 280, 32)), "BMP")});
 }
 
 void putU16(QByteArray &bytes, qsizetype at, quint16 value)

@@ -232,15 +232,6 @@ QByteArray dibData(const QImage &image, const Entry &entry)
     return out;
 }
 
-QByteArray pngData(const QImage &image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
-
 quint8 directorySize(int pixels)
 {
     return pixels >= 256 ? 0 : quint8(pixels);
@@ -251,7 +242,7 @@ quint8 directorySize(int pixels)
 QByteArray imageData(const Entry &entry)
 {
     const QImage image = entry.image.convertToFormat(QImage::Format_ARGB32);
-    return entry.png ? pngData(image) : dibData(image, entry);
+    return entry.png ? imageFile(image, "PNG") : dibData(image, entry);
 }
 
 QByteArray write(const QList<Entry> &entries, Type type)
@@ -290,6 +281,15 @@ QByteArray write(const QList<Entry> &entries, Type type)
     }
     for (const QByteArray &image : std::as_const(images))
         out += image;
+    return out;
+}
+
+QByteArray imageFile(const QImage &image, const char *format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
     return out;
 }
 

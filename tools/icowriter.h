@@ -38,6 +38,10 @@ QByteArray write(const QList<Entry> &entries, Type type = Type::Icon);
 // Just the image data of one entry (DIB header onward, or the PNG stream).
 QByteArray imageData(const Entry &entry);
 
+// A whole image file of another format ("PNG", "BMP"): PNG entries hold one, and some files
+// under an .ico name are one.
+QByteArray imageFile(const QImage &image, const char *format);
+
 // The standard 16-colour palette of 4-bit icons.
 QList<QRgb> standardPalette16();
 
