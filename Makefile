@@ -22,7 +22,7 @@ package: build
 asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) -L decoder
+	ctest --preset asan -j $(JOBS) -LE install
 
 clean:
 	rm -rf build build-asan build-fuzz
