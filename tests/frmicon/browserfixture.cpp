@@ -179,3 +179,8 @@ QColor shownColour(const IconCell &cell)
         return {};
     return picture.pixelColor(picture.width() / 2, picture.height() / 2);
 }
+
+QString pageLineText(int page, int pageCount)
+{
+    return QStringLiteral("Page number %1 of %2").arg(page).arg(pageCount);
+}

@@ -68,3 +68,6 @@ struct Browser
 
 // The colour a cell shows at its centre pixel, invalid when it shows no picture.
 QColor shownColour(const IconCell &cell);
+
+// What the page line (`Browser::pageLine()`) says on page `page` of `pageCount`.
+QString pageLineText(int page, int pageCount);

@@ -46,10 +46,6 @@ bool pageMenuItemsEnabled(const Browser &browser, bool enabled)
     return true;
 }
 
-QString pageLine(int page, int pageCount)
-{
-    return QStringLiteral("Page number %1 of %2").arg(page).arg(pageCount);
-}
 } // namespace
 
 void TestIconPages::firstPageOfAFolder_data()
@@ -78,7 +74,7 @@ void TestIconPages::firstPageOfAFolder()
     QCOMPARE(state.PageCount, pageCount);
     QCOMPARE(state.CurrentPage, 1);
     QCOMPARE(browser.folderLine().text(), QStringLiteral("Icons found in ") + folder.path());
-    QCOMPARE(browser.pageLine().text(), pageLine(1, pageCount));
+    QCOMPARE(browser.pageLine().text(), pageLineText(1, pageCount));
     QVERIFY(pageMenuItemsEnabled(browser, true));
 
     const int shown = std::min(files, IconsPerPage);
@@ -101,7 +97,7 @@ void TestIconPages::laterPageKeepsEarlierCellsVisible()
     browser.action("MNUNxtPg").trigger();
 
     QCOMPARE(browser.window.state().CurrentPage, 2);
-    QCOMPARE(browser.pageLine().text(), pageLine(2, 2));
+    QCOMPARE(browser.pageLine().text(), pageLineText(2, 2));
     QCOMPARE(browser.nameLabel(0).text(), IconFolder::iconName(56));
     QCOMPARE(shownColour(browser.cell(0)), IconFolder::iconColour(56));
     // Page 1 showed every cell; page 2 clears the ones it does not fill but hides none.
@@ -206,7 +202,7 @@ void TestIconPages::statesAfterLoadIcons()
     QCOMPARE(browser.visibleCells(), visibleCells);
     QCOMPARE(browser.folderLine().text(),
              icons ? QStringLiteral("Icons found in ") + folder : QString());
-    QCOMPARE(browser.pageLine().text(), icons ? pageLine(1, 1) : QString());
+    QCOMPARE(browser.pageLine().text(), icons ? pageLineText(1, 1) : QString());
     for (int k = 0; k < IconsPerPage; ++k) {
         QCOMPARE(browser.nameLabel(k).text(), k < icons ? IconFolder::iconName(k) : QString());
         QCOMPARE(browser.cell(k).picture().isNull(), k >= icons);
@@ -331,7 +327,7 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
     QVERIFY(code != Picture::DamagedIconFile);
     QVERIFY(!browser.toolkit.messages().constFirst().text.isEmpty());
 
-    QCOMPARE(browser.pageLine().text(), pageLine(1, 1));
+    QCOMPARE(browser.pageLine().text(), pageLineText(1, 1));
     QCOMPARE(browser.window.state().CurrentPage, 1);
     QCOMPARE(browser.visibleCells(), 1);
     QCOMPARE(browser.nameLabel(1).text(), IconFolder::iconName(1));
@@ -347,7 +343,7 @@ void TestIconPages::pageZeroStartsAtTheFirstFile()
     browser.load(folder.path());
     browser.action("MNUNxtPg").trigger();
     browser.window.DisplayPage(0);
-    QCOMPARE(browser.pageLine().text(), pageLine(0, 2));
+    QCOMPARE(browser.pageLine().text(), pageLineText(0, 2));
     QCOMPARE(browser.nameLabel(0).text(), IconFolder::iconName(0));
     QCOMPARE(browser.nameLabel(55).text(), IconFolder::iconName(55));
     QCOMPARE(shownColour(browser.cell(0)), IconFolder::iconColour(0));

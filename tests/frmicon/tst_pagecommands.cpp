@@ -34,11 +34,6 @@ private:
 };
 
 namespace {
-QString pageLine(int page, int pageCount)
-{
-    return QStringLiteral("Page number %1 of %2").arg(page).arg(pageCount);
-}
-
 QString prompt(int pageCount)
 {
     return QStringLiteral("Please choose a page to view. The last page number is %1.")
@@ -108,7 +103,7 @@ void TestPageCommands::commands()
     const int pageCount = loaded ? 3 : 0;
     QCOMPARE(browser.window.state().CurrentPage, to);
     QCOMPARE(browser.window.state().PageCount, pageCount);
-    QCOMPARE(browser.pageLine().text(), pageLine(to, pageCount));
+    QCOMPARE(browser.pageLine().text(), pageLineText(to, pageCount));
     if (loaded) {
         QCOMPARE(browser.folderLine().text(),
                  QStringLiteral("Icons found in ") + m_threePages.path());
@@ -200,7 +195,7 @@ void TestPageCommands::promptAnswers()
     QCOMPARE(browser.toolkit.inputs().size(), answers.size());
     QCOMPARE(browser.window.state().CurrentPage, page ? page : 2);
     QCOMPARE(browser.pageLine().text(),
-             page ? pageLine(page, 3) : QStringLiteral("not shown again"));
+             page ? pageLineText(page, 3) : QStringLiteral("not shown again"));
 }
 
 void TestPageCommands::promptWithoutPagesRefusesEveryNumber()
