@@ -309,7 +309,12 @@ void TestFrmIcon::programEnds()
         else
             browser.action("MNUExit").trigger();
     });
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    // Ends the loop if the program does not; it dies with this row, so it cannot end a loop
+    // another test runs later.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    watchdog.callOnTimeout([] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!browser.window.isVisible());
     QVERIFY(chooser);
