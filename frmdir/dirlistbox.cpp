@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-
 namespace {
 constexpr int PathRole = Qt::UserRole;
 constexpr int DepthRole = Qt::UserRole + 1;

@@ -28,5 +28,5 @@ signals:
     void driveChanged(const QString &drive);
 
 private:
-    int m_indexAtPopup = -1; // the selection when the list was opened, until something is picked
+    int m_indexAtPopup = -1; // the selection when the list was last opened; -1 once picked
 };

@@ -4,6 +4,7 @@
 #include "frmdir/drivelistbox.h"
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
+#include "toolkit/fixeddialog.h"
 #include "toolkit/twips.h"
 
 #include <QLabel>
@@ -11,9 +12,6 @@
 #include <QPushButton>
 
 namespace {
-const auto FixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
 // Neither button is the dialog's default, so Enter in the directory list opens a folder.
 QPushButton *nonDefaultButton(const QString &text, const QString &name, QWidget *parent)
 {

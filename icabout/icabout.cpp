@@ -2,6 +2,7 @@
 
 #include "icabout/picturebox.h"
 #include "toolkit/designfont.h"
+#include "toolkit/fixeddialog.h"
 #include "toolkit/pictureloader.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
@@ -34,8 +35,7 @@ QPixmap builtInImage(const QString &name)
 } // namespace
 
 icabout::icabout(Toolkit &toolkit, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, FixedDialogFlags)
     , m_toolkit(toolkit)
 {
     setObjectName(QStringLiteral("icabout"));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 char foldCase(char c)
@@ -55,14 +56,14 @@ std::string_view view(const QByteArray &bytes)
     return {bytes.constData(), size_t(bytes.size())};
 }
 
-// Whether an entry is of the kind (S_IFREG, S_IFDIR), following links. The type the folder
+// Whether an entry is of the file type (S_IFREG, S_IFDIR), following links. The type the folder
 // itself records spares a look at every entry of a large folder.
-bool isOfKind(int folderFd, const dirent &entry, mode_t kind)
+bool isOfType(int folderFd, const dirent &entry, mode_t type)
 {
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return mode_t(DTTOIF(entry.d_type)) == kind;
+        return mode_t(DTTOIF(entry.d_type)) == type;
     struct stat status;
-    return fstatat(folderFd, entry.d_name, &status, 0) == 0 && (status.st_mode & S_IFMT) == kind;
+    return fstatat(folderFd, entry.d_name, &status, 0) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
 bool isShownFolder(const QByteArray &name)
@@ -81,19 +82,20 @@ struct Entry
 // Reads the wanted names of the kind. Names and keys go into one buffer each, and the sort
 // moves only small entries: a folder of 100,000 files sorts nearly as fast as its bare names.
 FileList FileList::readSorted(const QByteArray &folder, bool (*wanted)(const QByteArray &),
-                              mode_t kind)
+                              Kind kind)
 {
     FileList list;
     DIR *dir = folder.isEmpty() ? nullptr : opendir(folder.constData());
     if (!dir)
         return list;
     const int folderFd = dirfd(dir);
+    const mode_t type = kind == Kind::Folders ? S_IFDIR : S_IFREG;
     std::vector<Entry> entries;
     std::string keys;
     while (const dirent *entry = readdir(dir)) {
         const QByteArray name =
             QByteArray::fromRawData(entry->d_name, qsizetype(strlen(entry->d_name)));
-        if (!wanted(name) || !isOfKind(folderFd, *entry, kind))
+        if (!wanted(name) || !isOfType(folderFd, *entry, type))
             continue;
         const auto keyStart = quint32(keys.size());
         appendSortKey(view(name), keys);
@@ -150,10 +152,10 @@ QString FileList::name(qsizetype index) const
 
 FileList FileList::read(const QByteArray &folder)
 {
-    return readSorted(folder, &FileList::matchesPattern, S_IFREG);
+    return readSorted(folder, &FileList::matchesPattern, Kind::RegularFiles);
 }
 
 FileList FileList::subfolders(const QByteArray &folder)
 {
-    return readSorted(folder, &isShownFolder, S_IFDIR);
+    return readSorted(folder, &isShownFolder, Kind::Folders);
 }

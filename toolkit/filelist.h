@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include <sys/stat.h>
-
 // Names in one folder, in natural, case-insensitive order ("icon2" before "Icon10"): its icon
 // files, or its subfolders. Symbolic links count as what they point to.
 //
@@ -39,8 +37,13 @@ private:
         quint32 start, length;
     };
 
+    enum class Kind
+    {
+        RegularFiles,
+        Folders
+    };
     static FileList readSorted(const QByteArray &folder, bool (*wanted)(const QByteArray &),
-                               mode_t kind);
+                               Kind kind);
 
     QByteArray m_names;        // every name, one after the other, in the folder's order
     std::vector<Span> m_spans; // where each name stands, in sorted order

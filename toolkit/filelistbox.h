@@ -13,8 +13,6 @@ class FileListBox : public QWidget
 public:
     explicit FileListBox(QWidget *parent = nullptr);
 
-    static QString pattern() { return QStringLiteral("*.ico"); }
-
     QString path() const { return m_path; }
     // An empty path empties the list.
     void setPath(const QString &path);

@@ -1,11 +1,9 @@
 #include "toolkit/paths.h"
 
-QString joinPath(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char(PathSeparator) + name;
-}
-
 QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
 {
-    return folder + PathSeparator + name;
+    QByteArray path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder).append(PathSeparator).append(name);
+    return path;
 }

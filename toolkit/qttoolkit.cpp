@@ -21,13 +21,11 @@ QString QtToolkit::inputBox(const QString &prompt, const QString &title)
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(QString());
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 void QtToolkit::showModal(QDialog &dialog)
 {
-    dialog.setModal(true);
     dialog.exec();
 }
 
@@ -44,10 +42,12 @@ QString QtToolkit::programFolder() const
 std::unique_ptr<QPrinter> QtToolkit::defaultPrinter()
 {
     // A QPrinter without any printer behind it silently becomes a PDF writer with no file name.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty())
         return nullptr;
+    // Where printers are set up but none is the default, the first one serves.
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().constFirst());
+        info = QPrinterInfo::printerInfo(printers.constFirst());
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }

@@ -132,7 +132,6 @@ void TestFileList::boxTakesTheListWhenItsPathIsSet()
     touch(dir, "one.ico");
     FileListBox box;
     QVERIFY(!box.isVisible());
-    QCOMPARE(FileListBox::pattern(), QStringLiteral("*.ico"));
 
     box.setPath(dir.path());
     touch(dir, "two.ico");
@@ -146,9 +145,8 @@ void TestFileList::boxTakesTheListWhenItsPathIsSet()
 
 void TestFileList::joinAlwaysAddsTheSeparator()
 {
-    QCOMPARE(joinPath(QStringLiteral("/icons"), QStringLiteral("a.ico")),
-             QStringLiteral("/icons/a.ico"));
-    QCOMPARE(joinPath(QStringLiteral("/"), QStringLiteral("a.ico")), QStringLiteral("//a.ico"));
+    QCOMPARE(joinPath(QByteArray("/icons"), QByteArray("a.ico")), QByteArray("/icons/a.ico"));
+    QCOMPARE(joinPath(QByteArray("/"), QByteArray("a.ico")), QByteArray("//a.ico"));
     QCOMPARE(joinPath(QByteArray("/icons/"), QByteArray("a.ico")), QByteArray("/icons//a.ico"));
 }
 
