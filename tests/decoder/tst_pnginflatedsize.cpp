@@ -78,6 +78,9 @@ void TestPngInflatedSize::refusesWhatIsNotAZlibStream()
     QCOMPARE(Png::inflatedSize(QByteArray(), 1000), std::nullopt);
     QCOMPARE(Png::inflatedSize(QByteArray(QByteArray("\x78\x02", 2) + stream.mid(2)), 1000),
              std::nullopt);
+    QByteArray wrongChecksum = stream;
+    wrongChecksum.back() = char(wrongChecksum.back() ^ 1); // Qt's PNG reader refuses it too
+    QCOMPARE(Png::inflatedSize(wrongChecksum, 1000), std::nullopt);
     stream[2] = char(stream[2] | 0x06); // block type 3 does not exist
     QCOMPARE(Png::inflatedSize(stream, 1000), std::nullopt);
 }
