@@ -17,11 +17,6 @@ constexpr qsizetype HeaderChunkEnd = HeaderBytes; // signature; length, type, fi
 constexpr qsizetype InterlaceField = HeaderChunkEnd - 1;
 constexpr qsizetype ChunkOverhead = 12; // length, type, CRC
 
-// Qt's reader refuses pictures needing more memory than this. Our own size check comes first;
-// this stays as a second fence should the reader ever allocate more than the header implies
-// (16-bit pictures at the largest size need 8 MiB).
-constexpr int AllocationLimitMiB = 32;
-
 // Channels per pixel of each PNG colour type, and the bit depths it allows as a bit set.
 struct ColourType
 {
@@ -137,7 +132,8 @@ QImage decode(QByteArrayView png, const IconDecoder::ImageFormat &format, QStrin
     QByteArray bytes = QByteArray::fromRawData(png.data(), png.size());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader::setAllocationLimit(AllocationLimitMiB);
+    // The reader allocates what the header readHeader checked says: 8 MiB at most (16 bits a
+    // channel at the largest size), well within the allocation limit Qt keeps by default.
     QImageReader reader(&buffer, "png");
     QImage image;
     if (!reader.read(&image) || image.size() != QSize(format.width, format.height)) {
