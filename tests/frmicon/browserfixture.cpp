@@ -10,22 +10,42 @@
 #include <QPushButton>
 #include <QTest>
 
-void IconFolder::addIcons(int count)
+namespace {
+bool failed(const QString &what)
 {
-    for (int i = 0; i < count; ++i)
-        addFile(iconName(i), soundIcon(iconColour(i)));
+    QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+    return false;
+}
+} // namespace
+
+bool IconFolder::addIcons(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!addFile(iconName(i), soundIcon(iconColour(i))))
+            return false;
+    }
+    return true;
 }
 
-void IconFolder::addFile(const QString &name, const QByteArray &content)
+bool IconFolder::addFile(const QString &name, const QByteArray &content)
 {
     QFile file(m_dir.filePath(name));
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(content), content.size());
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write(content) != content.size() || !file.flush()) {
+        return failed(
+            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    }
+    return true;
 }
 
-void IconFolder::remove(const QString &name)
+bool IconFolder::remove(const QString &name)
 {
-    QVERIFY(QFile::remove(m_dir.filePath(name)));
+    QFile file(m_dir.filePath(name));
+    if (!file.remove()) {
+        return failed(
+            QStringLiteral("cannot remove %1: %2").arg(file.fileName(), file.errorString()));
+    }
+    return true;
 }
 
 QString IconFolder::iconName(int index)
@@ -61,20 +81,24 @@ QByteArray IconFolder::damagedIcon()
 Browser::Browser()
     : window(toolkit)
 {
+    // A file that cannot be written fails the test already; the window then shows its built-in
+    // placeholders, nothing that keeps the test from running on.
     programFolder.addFile(QStringLiteral("noticon.ico"), IconFolder::soundIcon(Qt::black));
     programFolder.addFile(QStringLiteral("badicon.ico"), IconFolder::soundIcon(Qt::white));
     toolkit.setProgramFolder(programFolder.path());
 }
 
-QAction &Browser::action(const char *name) const
+namespace {
+// The window's parts are fixed by its design: one missing is a broken build of the window, and
+// no test of it can go on.
+template <typename Widget> Widget &named(const FrmIcon &window, const char *name)
 {
-    auto *found = window.findChild<QAction *>(QLatin1String(name));
+    auto *found = window.findChild<Widget *>(QLatin1String(name));
     if (!found)
-        qFatal("no action %s", name);
+        qFatal("no %s", name);
     return *found;
 }
 
-namespace {
 template <typename Widget> Widget &indexed(const FrmIcon &window, const char *name, int index)
 {
     const QList<Widget *> all = window.findChildren<Widget *>(QLatin1String(name));
@@ -85,6 +109,11 @@ template <typename Widget> Widget &indexed(const FrmIcon &window, const char *na
     qFatal("no %s(%d)", name, index);
 }
 } // namespace
+
+QAction &Browser::action(const char *name) const
+{
+    return named<QAction>(window, name);
+}
 
 IconCell &Browser::cell(int index) const
 {
@@ -98,12 +127,12 @@ QLabel &Browser::nameLabel(int index) const
 
 QLabel &Browser::folderLine() const
 {
-    return *window.findChild<QLabel *>(QStringLiteral("Label2"));
+    return named<QLabel>(window, "Label2");
 }
 
 QLabel &Browser::pageLine() const
 {
-    return *window.findChild<QLabel *>(QStringLiteral("Label3"));
+    return named<QLabel>(window, "Label3");
 }
 
 int Browser::visibleCells() const
@@ -111,8 +140,10 @@ int Browser::visibleCells() const
     int visible = 0;
     for (int i = 0; i < IconsPerPage; ++i) {
         const bool cellShown = !cell(i).isHidden();
-        if (cellShown != !nameLabel(i).isHidden())
-            qFatal("cell %d and its label differ in visibility", i);
+        if (cellShown == nameLabel(i).isHidden()) {
+            failed(QStringLiteral("cell %1 and its label differ in visibility").arg(i));
+            return -1;
+        }
         visible += cellShown;
     }
     return visible;

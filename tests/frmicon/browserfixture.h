@@ -19,10 +19,12 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
+    // These fail the running test when the file system refuses, and return false then so that
+    // the test can stop before it looks at a folder that is not what it thinks.
     // Adds `count` sound icons named "icon000.ico", "icon001.ico" ..., in list order.
-    void addIcons(int count);
-    void addFile(const QString &name, const QByteArray &content);
-    void remove(const QString &name);
+    bool addIcons(int count);
+    bool addFile(const QString &name, const QByteArray &content);
+    bool remove(const QString &name);
 
     static QString iconName(int index);
     static QColor iconColour(int index);
@@ -47,7 +49,8 @@ struct Browser
     QLabel &nameLabel(int index) const;
     QLabel &folderLine() const;
     QLabel &pageLine() const;
-    // How many cells (and their labels) are visible.
+    // How many cells (and their labels) are visible; -1, failing the test, when a cell and its
+    // label differ.
     int visibleCells() const;
 
     // Chooses "&Load Icons..." and, in the chooser, the folder or Cancel.

@@ -29,7 +29,7 @@ void TestHiDpiCells::cellShowsTheImageForItsScreen()
     IcoWriter::Entry small, large;
     small.image = filled(32, Qt::red);
     large.image = filled(64, Qt::blue);
-    folder.addFile(QStringLiteral("two sizes.ico"), IcoWriter::write({small, large}));
+    QVERIFY(folder.addFile(QStringLiteral("two sizes.ico"), IcoWriter::write({small, large})));
     Browser browser;
     browser.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&browser.window));

@@ -45,7 +45,6 @@ bool pageMenuItemsEnabled(const Browser &browser, bool enabled)
     }
     return true;
 }
-
 } // namespace
 
 void TestIconPages::firstPageOfAFolder_data()
@@ -64,7 +63,7 @@ void TestIconPages::firstPageOfAFolder()
     QFETCH(int, files);
     QFETCH(int, pageCount);
     IconFolder folder;
-    folder.addIcons(files);
+    QVERIFY(folder.addIcons(files));
     Browser browser;
     browser.load(folder.path());
 
@@ -91,7 +90,7 @@ void TestIconPages::firstPageOfAFolder()
 void TestIconPages::laterPageKeepsEarlierCellsVisible()
 {
     IconFolder folder;
-    folder.addIcons(57);
+    QVERIFY(folder.addIcons(57));
     Browser browser;
     browser.load(folder.path());
     browser.action("MNUNxtPg").trigger();
@@ -150,8 +149,8 @@ void TestIconPages::statesAfterLoadIcons()
     QFETCH(bool, menuItemsOn);
     QFETCH(int, visibleCells);
     IconFolder empty, three, five;
-    three.addIcons(3);
-    five.addIcons(5);
+    QVERIFY(three.addIcons(3));
+    QVERIFY(five.addIcons(5));
     Browser browser;
     const QString noIcons = QStringLiteral("No Icon files (*.ico) to display.");
 
@@ -212,7 +211,7 @@ void TestIconPages::statesAfterLoadIcons()
 void TestIconPages::menuItemsGoOffOnlyAfterTheNoIconsMessage()
 {
     IconFolder empty, icons;
-    icons.addIcons(1);
+    QVERIFY(icons.addIcons(1));
     Browser browser;
     QStringList switched;
     for (const QString &name : PageMenuItems) {
@@ -273,10 +272,10 @@ void TestIconPages::unshowableFileGetsItsPlaceholder()
     QFETCH(QString, placeholder);
     QFETCH(QByteArray, placeholderFile);
     IconFolder folder, programFolder;
-    folder.addIcons(3);
-    folder.addFile(IconFolder::iconName(1), content);
+    QVERIFY(folder.addIcons(3));
+    QVERIFY(folder.addFile(IconFolder::iconName(1), content));
     if (!placeholderFile.isEmpty())
-        programFolder.addFile(placeholder, placeholderFile);
+        QVERIFY(programFolder.addFile(placeholder, placeholderFile));
     Browser browser;
     browser.toolkit.setProgramFolder(programFolder.path());
 
@@ -307,13 +306,13 @@ void TestIconPages::unshowableFileGetsItsPlaceholder()
 void TestIconPages::fileDeletedAfterLoadingEndsThePage()
 {
     IconFolder folder;
-    folder.addIcons(3);
+    QVERIFY(folder.addIcons(3));
     Browser browser;
     // The list is taken when the folder is chosen; the file goes before the page is shown, and
     // the page then shows what the loader says about a missing file.
     int code = 0;
     browser.expectChooser(folder.path(), [&] {
-        folder.remove(IconFolder::iconName(1));
+        QVERIFY(folder.remove(IconFolder::iconName(1)));
         const Picture missing =
             loadPicture(QFile::encodeName(folder.filePath(IconFolder::iconName(1))));
         code = missing.errorCode;
@@ -338,7 +337,7 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
 void TestIconPages::pageZeroStartsAtTheFirstFile()
 {
     IconFolder folder;
-    folder.addIcons(60);
+    QVERIFY(folder.addIcons(60));
     Browser browser;
     browser.load(folder.path());
     browser.action("MNUNxtPg").trigger();
@@ -352,14 +351,14 @@ void TestIconPages::pageZeroStartsAtTheFirstFile()
 void TestIconPages::everyShowReadsTheFilesAgain()
 {
     IconFolder folder;
-    folder.addIcons(2);
+    QVERIFY(folder.addIcons(2));
     Browser browser;
     browser.load(folder.path());
-    folder.addFile(IconFolder::iconName(0), IconFolder::soundIcon(Qt::darkGreen));
+    QVERIFY(folder.addFile(IconFolder::iconName(0), IconFolder::soundIcon(Qt::darkGreen)));
     browser.action("MNUFirst").trigger();
     QCOMPARE(shownColour(browser.cell(0)), QColor(Qt::darkGreen));
     // A file added after loading is not listed until the folder is chosen again.
-    folder.addIcons(3);
+    QVERIFY(folder.addIcons(3));
     browser.action("MNULast").trigger();
     QCOMPARE(browser.visibleCells(), 2);
 }
@@ -368,7 +367,7 @@ void TestIconPages::namesAreShownAsPlainText()
 {
     IconFolder folder;
     const QString name = QStringLiteral("<b>bold<br>&amp;.ico");
-    folder.addFile(name, IconFolder::soundIcon(Qt::blue));
+    QVERIFY(folder.addFile(name, IconFolder::soundIcon(Qt::blue)));
     Browser browser;
     browser.load(folder.path());
     QCOMPARE(browser.nameLabel(0).text(), name);

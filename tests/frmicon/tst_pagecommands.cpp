@@ -55,7 +55,7 @@ void expectRangeMessage(ScriptedToolkit &toolkit, int pageCount)
 
 void TestPageCommands::initTestCase()
 {
-    m_threePages.addIcons(113);
+    QVERIFY(m_threePages.addIcons(113));
 }
 
 void TestPageCommands::commands_data()
@@ -128,8 +128,8 @@ void TestPageCommands::sameFailureAgainWhenThePageIsShownAgain()
 {
     QFETCH(QString, command);
     IconFolder folder;
-    folder.addIcons(2);
-    folder.addFile(IconFolder::iconName(1), IconFolder::notAnIcon());
+    QVERIFY(folder.addIcons(2));
+    QVERIFY(folder.addFile(IconFolder::iconName(1), IconFolder::notAnIcon()));
     Browser browser;
     const QString invalid = QStringLiteral("Invalid icon file - ") + IconFolder::iconName(1);
     browser.expectChooser(folder.path());
