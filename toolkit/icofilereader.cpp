@@ -73,7 +73,7 @@ IconFileReader::~IconFileReader()
 
 bool IconFileReader::readTo(qint64 count, QByteArray &bytes)
 {
-    if (m_errorCode != 0)
+    if (!m_failure.isValid())
         return false;
     qsizetype done = bytes.size();
     bytes.resize(qsizetype(count));
@@ -95,15 +95,5 @@ bool IconFileReader::readTo(qint64 count, QByteArray &bytes)
 
 void IconFileReader::fail(int code, const char *text)
 {
-    m_errorCode = code;
-    m_errorText = QString::fromLatin1(text);
-}
-
-IconFileContent readIconFile(const QByteArray &path)
-{
-    IconFileReader file(path);
-    IconFileContent content;
-    if (!file.readTo(file.size(), content.bytes))
-        return {{}, file.errorCode(), file.errorText()};
-    return content;
+    m_failure = {QImage(), code, QString::fromLatin1(text)};
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "toolkit/pictureloader.h"
+
 #include <QByteArray>
-#include <QString>
 
 // An icon file opened for reading. Opening never blocks and reading never goes without bound:
 // only a regular file of at most MaxSize bytes is taken, and a folder, a pipe or a device is
@@ -16,15 +17,14 @@ public:
     ~IconFileReader();
     Q_DISABLE_COPY_MOVE(IconFileReader)
 
-    // 0 while all is well, else one of Picture's codes, with a text for the user.
-    int errorCode() const { return m_errorCode; }
-    const QString &errorText() const { return m_errorText; }
+    // Valid while all is well, else one of Picture's codes with a text for the user.
+    const Picture &failure() const { return m_failure; }
 
     // The size when the file was opened.
     qint64 size() const { return m_size; }
 
     // Reads on until `bytes` holds the file's first `count` bytes, or less when the file has
-    // shrunk since. False after a read error.
+    // shrunk since. False when the file could not be opened or a read failed.
     bool readTo(qint64 count, QByteArray &bytes);
 
 private:
@@ -32,18 +32,5 @@ private:
 
     int m_fd = -1;
     qint64 m_size = 0;
-    int m_errorCode = 0;
-    QString m_errorText;
+    Picture m_failure;
 };
-
-// The whole content of an icon file, or what the system said when it could not be read.
-struct IconFileContent
-{
-    QByteArray bytes;
-    int errorCode = 0; // 0 on success, else one of Picture's codes
-    QString errorText;
-
-    bool isValid() const { return errorCode == 0; }
-};
-
-IconFileContent readIconFile(const QByteArray &path);

@@ -40,11 +40,6 @@ std::optional<Picture> cellPicture(const QByteArray &start, quint64 fileSize,
     return std::move(decoded.picture);
 }
 
-Picture readFailure(const IconFileReader &file)
-{
-    return {QImage(), file.errorCode(), file.errorText()};
-}
-
 } // namespace
 
 Picture loadPicture(const QByteArray &path, qreal devicePixelRatio)
@@ -53,14 +48,14 @@ Picture loadPicture(const QByteArray &path, qreal devicePixelRatio)
     QByteArray bytes;
     const qint64 firstRead = std::min(file.size(), FirstRead);
     if (!file.readTo(firstRead, bytes))
-        return readFailure(file);
+        return file.failure();
     // A file that shrank meanwhile ends where reading did.
     const quint64 fileSize =
         bytes.size() < firstRead ? quint64(bytes.size()) : quint64(file.size());
     if (std::optional<Picture> picture = cellPicture(bytes, fileSize, devicePixelRatio))
         return std::move(*picture);
     if (!file.readTo(file.size(), bytes))
-        return readFailure(file);
+        return file.failure();
     return pictureFromData(bytes, devicePixelRatio);
 }
 

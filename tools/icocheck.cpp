@@ -132,12 +132,13 @@ public:
     // Prints the file's lines; returns whether everything in them decoded.
     bool check(const QByteArray &path) const
     {
-        const IconFileContent content = readIconFile(path);
-        if (!content.isValid()) {
-            printLine(path, failureText({QImage(), content.errorCode, content.errorText}));
+        IconFileReader reader(path);
+        QByteArray bytes;
+        if (!reader.readTo(reader.size(), bytes)) {
+            printLine(path, failureText(reader.failure()));
             return false;
         }
-        const IconDecoder::IconFile file(content.bytes);
+        const IconDecoder::IconFile file(bytes);
         if (!file.isValid()) {
             printLine(path, failureText(file.failure()));
             return false;
