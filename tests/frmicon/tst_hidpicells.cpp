@@ -2,10 +2,11 @@
 #include "tests/frmicon/browserfixture.h"
 #include "tools/icowriter.h"
 
+#include <QApplication>
 #include <QTest>
 
-// Runs with QT_SCALE_FACTOR=2: a cell shows an icon's larger image at the cell's size, so it is
-// as sharp as the screen allows.
+// On a screen of two device pixels to a pixel, a cell shows an icon's larger image at the cell's
+// size, so it is as sharp as the screen allows.
 class TestHiDpiCells : public QObject
 {
     Q_OBJECT
@@ -48,5 +49,14 @@ void TestHiDpiCells::cellShowsTheImageForItsScreen()
     QVERIFY(shown.pixelColor(65, 65) != QColor(Qt::blue));
 }
 
-QTEST_MAIN(TestHiDpiCells)
+int main(int argc, char *argv[])
+{
+    // The scale is read when the application starts, so it is set here: the test then shows the
+    // same screen when run on its own as under ctest, whatever the desktop's own setting.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    TestHiDpiCells test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_hidpicells.moc"
