@@ -11,7 +11,12 @@ class TestPageNumber : public QObject
 private slots:
     void answers_data();
     void answers();
+    void sameInEveryLocale_data();
     void sameInEveryLocale();
+    void cleanup();
+
+private:
+    const QLocale m_startLocale;
 };
 
 namespace {
@@ -78,17 +83,27 @@ void TestPageNumber::answers()
     QCOMPARE(pageFromAnswer(answer, lastPage).value_or(Refused), page);
 }
 
+void TestPageNumber::sameInEveryLocale_data()
+{
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::newRow("German: decimal comma") << QLocale::German;
+    QTest::newRow("Arabic: Arabic-Indic digits") << QLocale::Arabic;
+    QTest::newRow("Hindi: Latin digits") << QLocale::Hindi;
+}
+
 void TestPageNumber::sameInEveryLocale()
 {
-    const QLocale before;
-    for (const QLocale::Language language : {QLocale::German, QLocale::Arabic, QLocale::Hindi}) {
-        QLocale::setDefault(QLocale(language));
-        QCOMPARE(pageFromAnswer(u"2.7", 3).value_or(Refused), 2);
-        QCOMPARE(pageFromAnswer(u"2,7", 3).value_or(Refused), Refused);
-        QCOMPARE(pageFromAnswer(QLocale().toString(2), 3).value_or(Refused),
-                 QLocale().zeroDigit() == QLatin1Char('0') ? 2 : Refused);
-    }
-    QLocale::setDefault(before);
+    QFETCH(QLocale::Language, language);
+    QLocale::setDefault(QLocale(language));
+    QCOMPARE(pageFromAnswer(u"2.7", 3).value_or(Refused), 2);
+    QCOMPARE(pageFromAnswer(u"2,7", 3).value_or(Refused), Refused);
+    QCOMPARE(pageFromAnswer(QLocale().toString(2), 3).value_or(Refused),
+             QLocale().zeroDigit() == QLatin1Char('0') ? 2 : Refused);
+}
+
+void TestPageNumber::cleanup()
+{
+    QLocale::setDefault(m_startLocale);
 }
 
 QTEST_GUILESS_MAIN(TestPageNumber)
