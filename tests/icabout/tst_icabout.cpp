@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -94,23 +93,21 @@ void lookAtAbout(ScriptedToolkit &toolkit, QWidget &mainWindow, const Gesture &l
     }));
 }
 
-// Dismisses the next real message box from its own exec() loop, keeping what it showed.
+// Dismisses the next real modal with OK, keeping what it showed when it is a message box.
 void dismissNextMessageBox(QString &text, QString &title, QMessageBox::Icon &icon)
 {
-    auto *poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &text, &title, &icon] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
+    whenModalShown([&text, &title, &icon](QWidget &modal) {
+        auto *box = qobject_cast<QMessageBox *>(&modal);
+        if (!box) {
+            modal.close();
+            QFAIL(
+                qPrintable(QStringLiteral("%1 shown, not a message box").arg(modal.objectName())));
+        }
         text = box->text();
         title = box->windowTitle();
         icon = box->icon();
         box->button(QMessageBox::Ok)->click();
     });
-    poll->start();
 }
 } // namespace
 
