@@ -5,7 +5,6 @@
 
 #include "tools/icowriter.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -118,15 +117,6 @@ inline QByteArray withColoursUsed(QByteArray file, int bitsPerPixel, quint32 col
     putU32(file, ImageStart + DibColoursUsed, colours);
     putU32(file, FirstEntry + 8, quint32(file.size() - ImageStart));
     return file;
-}
-
-inline QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 } // namespace IcoFixtures

@@ -241,7 +241,7 @@ void TestBadIcons::failsWithItsCode_data()
         << patched32(eight, Header + DibColoursUsed, 1) << 0;
 
     const QByteArray pngStream =
-        encoded(pattern(32, 32, {qRgb(9, 8, 7), qRgba(1, 2, 3, 4)}), "PNG");
+        IcoWriter::imageFile(pattern(32, 32, {qRgb(9, 8, 7), qRgba(1, 2, 3, 4)}), "PNG");
     const auto inIcon = [&eight](const QByteArray &stream) -> QByteArray {
         return patched32(eight.left(ImageStart), Size, quint32(stream.size())) + stream;
     };
@@ -266,7 +266,7 @@ void TestBadIcons::failsWithItsCode_data()
 
     QTest::newRow("PNG file cut short") << pngStream.left(pngStream.size() / 2) << Damaged;
     QTest::newRow("PNG file 100000 x 100000") << png(pngHeader(100000, 100000), "x") << Damaged;
-    const QByteArray bmp = encoded(
+    const QByteArray bmp = IcoWriter::imageFile(
         pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 9, 0)}).convertToFormat(QImage::Format_RGB32),
         "BMP");
     QTest::newRow("BMP file cut short") << bmp.left(bmp.size() - 1) << Damaged;

@@ -385,7 +385,8 @@ void TestIconDecoder::pngEntries()
 {
     QFETCH(QImage, source);
     QFETCH(int, bitsPerPixel);
-    for (const QByteArray &file : {iconHolding(encoded(source, "PNG")), encoded(source, "PNG")}) {
+    const QByteArray png = IcoWriter::imageFile(source, "PNG");
+    for (const QByteArray &file : {iconHolding(png), png}) {
         const IconDecoder::DecodedImage decoded = IconFile(file).decodeImage(0);
         QVERIFY2(decoded.isValid(), qPrintable(decoded.picture.errorText));
         QVERIFY(decoded.format.png);
@@ -403,19 +404,19 @@ void TestIconDecoder::plainPicturesUnderAnIconName_data()
 
     const QImage colour =
         pattern(21, 9, coloursFor(24, false)).convertToFormat(QImage::Format_RGB32);
-    const QByteArray bmp = encoded(colour, "BMP");
+    const QByteArray bmp = IcoWriter::imageFile(colour, "BMP");
     QTest::newRow("24-bit BMP") << bmp << colour << 24;
     const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
-    QTest::newRow("8-bit BMP") << encoded(grey, "BMP") << grey << 8;
+    QTest::newRow("8-bit BMP") << IcoWriter::imageFile(grey, "BMP") << grey << 8;
     QImage few(21, 9, QImage::Format_Indexed8); // Qt writes 4 bits for so few colours
     few.setColorTable({qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)});
     for (int y = 0; y < few.height(); ++y) {
         for (int x = 0; x < few.width(); ++x)
             few.setPixel(x, y, uint(x + 2 * y) % 3);
     }
-    QTest::newRow("4-bit BMP") << encoded(few, "BMP") << few << 4;
+    QTest::newRow("4-bit BMP") << IcoWriter::imageFile(few, "BMP") << few << 4;
     const QImage mono = pattern(21, 9, coloursFor(1, false)).convertToFormat(QImage::Format_Mono);
-    QTest::newRow("1-bit BMP") << encoded(mono, "BMP") << mono << 1;
+    QTest::newRow("1-bit BMP") << IcoWriter::imageFile(mono, "BMP") << mono << 1;
 
     // The same pixels stored top-down, as a negative height says.
     const qsizetype pixels = u32At(bmp, 10);
@@ -570,8 +571,10 @@ void TestIconDecoder::startOfAFileGivesTheWholeAnswerOrAsksForMore_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("icon") << IcoWriter::write(squares({{16, 8}, {32, 32}, {48, 4}}));
-    QTest::newRow("PNG file") << encoded(pattern(20, 20, coloursFor(32, false)), "PNG");
-    QTest::newRow("BMP file") << encoded(pattern(20, 20, coloursFor(24, false)), "BMP");
+    QTest::newRow("PNG file") << IcoWriter::imageFile(pattern(20, 20, coloursFor(32, false)),
+                                                      "PNG");
+    QTest::newRow("BMP file") << IcoWriter::imageFile(pattern(20, 20, coloursFor(24, false)),
+                                                      "BMP");
 }
 
 void TestIconDecoder::startOfAFileGivesTheWholeAnswerOrAsksForMore()
