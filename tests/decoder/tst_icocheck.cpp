@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,13 +177,14 @@ void TestIcoCheck::writesPngs()
 void TestIcoCheck::takesFileNamesAsBytes()
 {
     const QByteArray name = QFile::encodeName(m_dir.path()) + "/\xff\xfe-caf\xe9.ico";
+    // QTemporaryDir cannot see such names to remove them.
+    const auto removeFile = qScopeGuard([&name] { ::unlink(name.constData()); });
     const QByteArray file = icon(entry(filled(8, 8, qRgb(1, 2, 3)), 4));
     FILE *out = std::fopen(name.constData(), "wb");
     QVERIFY(out);
     std::fwrite(file.constData(), 1, size_t(file.size()), out);
     std::fclose(out);
     const Run run = icocheck({"--", name});
-    ::unlink(name.constData()); // QTemporaryDir cannot see such names to remove them
     QCOMPARE(run.output, name + ": ok 8x8 4 bmp\n");
     QCOMPARE(run.exitCode, 0);
 }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,12 +111,12 @@ void TestPictureLoader::loadsANameThatIsNotUtf8()
 {
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "caf\xe9 \xff.ico");
+    // QTemporaryDir cannot see such names to remove them.
+    const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
     writeFile(path, redIcon());
     const FileList list = FileList::read(folderOf(dir));
-    const Picture picture =
-        list.count() == 1 ? loadPicture(joinPath(folderOf(dir), list.nameBytes(0))) : Picture();
-    ::unlink(path.constData()); // QTemporaryDir cannot see such names to remove them
     QCOMPARE(list.count(), 1);
+    const Picture picture = loadPicture(joinPath(folderOf(dir), list.nameBytes(0)));
     QVERIFY2(picture.isValid() && !picture.image.isNull(), qPrintable(picture.errorText));
 }
 
