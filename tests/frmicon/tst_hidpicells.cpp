@@ -52,8 +52,11 @@ void TestHiDpiCells::cellShowsTheImageForItsScreen()
 int main(int argc, char *argv[])
 {
     // The scale is read when the application starts, so it is set here: the test then shows the
-    // same screen when run on its own as under ctest, whatever the desktop's own setting.
+    // same screen when run on its own as under ctest. A font DPI or a per-screen factor of the
+    // desktop would scale the screen further.
     qputenv("QT_SCALE_FACTOR", "2");
+    qunsetenv("QT_FONT_DPI");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
     QApplication app(argc, argv);
     TestHiDpiCells test;
     return QTest::qExec(&test, argc, argv);
