@@ -13,9 +13,6 @@ namespace {
 // whole.
 constexpr qint64 FirstRead = 32 * 1024;
 
-// The side of a cell's picture on an ordinary screen, in pixels.
-constexpr int CellSize = 32;
-
 // The picture a cell shows, from a file's first bytes; nothing when it needs more of the file.
 std::optional<Picture> cellPicture(const QByteArray &start, quint64 fileSize,
                                    qreal devicePixelRatio)
@@ -36,7 +33,8 @@ std::optional<Picture> cellPicture(const QByteArray &start, quint64 fileSize,
     // keeps the size it has on an ordinary screen, as far as its pixels reach: a 32 x 32 image
     // on a 2x screen is drawn over the whole cell, not in a quarter of it.
     const qreal side = std::max(image.width(), image.height());
-    image.setDevicePixelRatio(std::max(1.0, std::min(devicePixelRatio, side / CellSize)));
+    image.setDevicePixelRatio(
+        std::max(1.0, std::min(devicePixelRatio, side / IconDecoder::CellSize)));
     return std::move(decoded.picture);
 }
 
