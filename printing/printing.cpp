@@ -32,13 +32,15 @@ void keepPixelsExact(QPainter &painter)
 // Records the client area as it is now, drawn from its own content rather than copied from the
 // screen, so a window covering it never shows; render() leaves hidden controls out.
 // Rendering straight onto a printer would go through one bitmap at the printer's resolution (some
-// hundred megabytes at 1200 dpi, with the text turned into pixels); the recording keeps text as
-// text and every picture at its own size.
+// hundred megabytes at 1200 dpi, with the text turned into pixels). Onto a recording at full
+// opacity render() takes no bitmap at all, on any screen scale: each widget's own drawing is kept,
+// text as text and every picture with its own pixels and device pixel ratio.
 QPicture record(QWidget &clientArea)
 {
     QPicture picture;
     QPainter painter(&picture);
-    keepPixelsExact(painter); // the recording replays its painter's hints
+    // The widgets' painters start from these hints, and the replay repeats their smoothing.
+    keepPixelsExact(painter);
     clientArea.render(&painter, QPoint(), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
@@ -48,7 +50,7 @@ QPicture record(QWidget &clientArea)
 void drawClientArea(QPainter &painter, QWidget &clientArea)
 {
     const QPicture picture = record(clientArea);
-    keepPixelsExact(painter);
+    keepPixelsExact(painter); // the replay leaves the lossless hint as the printer's painter has it
     // A recording replays itself scaled from its own resolution, the screens' logical one, to the
     // printer's; what is left is the step from the window's 96 pixels an inch to its own.
     painter.scale(picture.logicalDpiX() / WidgetPixelsPerInch,

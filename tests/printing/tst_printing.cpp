@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPixmap>
+#include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -29,19 +29,39 @@ void fill(QWidget &widget, QColor colour)
     widget.setAutoFillBackground(true);
 }
 
-// A 32 x 32 picture of noise: a lossy encoder or a smoothing scaler cannot keep its pixels.
-QImage noise()
+// A square picture of noise at a device pixel ratio of its own: a lossy encoder or a smoothing
+// scaler cannot keep its pixels.
+QImage noise(int size = 32, qreal devicePixelRatio = 1.0)
 {
-    QImage image(32, 32, QImage::Format_RGB32);
+    QImage image(size, size, QImage::Format_RGB32);
     QRandomGenerator random(1440);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, 0xff000000 | random.bounded(0x1000000));
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
+// Shows a picture as the main window's cells do: drawn from its top-left corner at its own
+// device pixel ratio, whatever the screen's.
+class PictureBlock : public QWidget
+{
+public:
+    PictureBlock(const QImage &picture, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(QPoint(0, 0), m_picture); }
+
+private:
+    QImage m_picture;
+};
+
 // A client area in the main window's manner: blocks of distinctive colours at twip positions
-// a cell's pitch apart, a picture, one hidden block and an empty rest.
+// a cell's pitch apart, a picture, a line of text, one hidden block and an empty rest.
 struct StandIn
 {
     static constexpr QRgb Background = 0xffffffc0;
@@ -55,11 +75,12 @@ struct StandIn
     static constexpr QRect MagentaCell{1440, 1680, 495, 495};
     static constexpr QRect HiddenCell{4320, 720, 495, 495};
     static constexpr QRect PictureCell{5760, 720, 495, 495};
+    static constexpr QRect TextLine{1320, 120, 5655, 375};
+    static inline const QString Text = QStringLiteral("Page number 2 of 3");
 
     QWidget area;
-    QImage picture = noise();
 
-    StandIn()
+    explicit StandIn(const QImage &picture = noise())
     {
         area.resize(twipsRect(0, 0, Size.width(), Size.height()).size());
         fill(area, Background);
@@ -67,11 +88,13 @@ struct StandIn
         block(BlueCell, Blue);
         block(MagentaCell, Magenta);
         block(HiddenCell, Hidden)->hide();
-        auto *label = new QLabel(&area);
-        label->setGeometry(
+        auto *pictureBlock = new PictureBlock(picture, &area);
+        pictureBlock->setGeometry(
             twipsRect(PictureCell.x(), PictureCell.y(), PictureCell.width(), PictureCell.height()));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setPixmap(QPixmap::fromImage(picture));
+        auto *line = new QLabel(Text, &area);
+        line->setTextFormat(Qt::PlainText);
+        line->setGeometry(
+            twipsRect(TextLine.x(), TextLine.y(), TextLine.width(), TextLine.height()));
         area.show();
     }
 
@@ -95,7 +118,9 @@ private slots:
     void sheetCarriesTheClientAreaTwipForTwip_data();
     void sheetCarriesTheClientAreaTwipForTwip();
     void sheetShowsTheWholeClientAreaEvenWhereEmpty();
+    void picturesKeepEveryPixel_data();
     void picturesKeepEveryPixel();
+    void textStaysText();
     void windowsCoveringTheClientAreaNeverShow();
     void noPrinterIsToldAndNothingPrinted();
     void failedSheetIsTold();
@@ -187,26 +212,49 @@ void TestPrinting::sheetShowsTheWholeClientAreaEvenWhereEmpty()
     }
 }
 
+void TestPrinting::picturesKeepEveryPixel_data()
+{
+    QTest::addColumn<QImage>("picture");
+    // Either way the picture is 32 window pixels, 480 twips, square.
+    QTest::newRow("32 pixels at ratio 1") << noise(32, 1.0);
+    QTest::newRow("64 pixels at ratio 2") << noise(64, 2.0);
+}
+
 void TestPrinting::picturesKeepEveryPixel()
 {
-    StandIn standIn;
+    QFETCH(QImage, picture);
+    StandIn standIn(picture);
     ScriptedToolkit toolkit;
-    const QString pdf = sheetFile(QStringLiteral("picture.pdf"));
+    const QString pdf = sheetFile(QStringLiteral("picture-%1.pdf").arg(picture.width()));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
     QVERIFY(PrintWindowImage(toolkit, standIn.area));
 
-    // A picture pixel is 15 twips square on paper; each must keep its colour up to its edges.
-    const QRect picture(onPaper(StandIn::PictureCell.topLeft()), QSize(480, 480));
-    const QImage image = PdfSheets::render(pdf, 1, picture);
+    // Each picture pixel keeps its own colour, at three points along its diagonal: a quarter,
+    // half and three quarters in.
+    const QRect onSheet(onPaper(StandIn::PictureCell.topLeft()), QSize(480, 480));
+    const QImage image = PdfSheets::render(pdf, 1, onSheet);
     QVERIFY(!image.isNull());
+    const qreal pixelTwips = 480.0 / picture.width();
     int wrong = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            for (const QPoint inPixel : {QPoint(2, 2), QPoint(7, 7), QPoint(12, 12)})
-                if (!PdfSheets::sameColour(image.pixel(QPoint(x, y) * 15 + inPixel),
-                                           standIn.picture.pixel(x, y)))
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            for (const qreal in : {0.25, 0.5, 0.75}) {
+                const QPoint sample = ((QPointF(x, y) + QPointF(in, in)) * pixelTwips).toPoint();
+                if (!PdfSheets::sameColour(image.pixel(sample), picture.pixel(x, y)))
                     ++wrong;
+            }
     QCOMPARE(wrong, 0);
+}
+
+void TestPrinting::textStaysText()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    const QString pdf = sheetFile(QStringLiteral("text.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
+    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+
+    QVERIFY2(PdfSheets::text(pdf).contains(StandIn::Text), qPrintable(PdfSheets::text(pdf)));
 }
 
 void TestPrinting::windowsCoveringTheClientAreaNeverShow()
