@@ -3,7 +3,8 @@
 #include <QScreen>
 #include <QTest>
 
-void startMaximised(Browser &browser)
+namespace {
+void showMaximised(Browser &browser)
 {
     browser.window.formLoad();
     // The window takes its maximised size from the event loop, as in the running program.
@@ -11,10 +12,18 @@ void startMaximised(Browser &browser)
     QTRY_COMPARE(browser.window.frameGeometry().size(),
                  browser.window.screen()->availableGeometry().size());
 }
+} // namespace
 
-void startOnIcons(Browser &browser, IconFolder &icons, int count)
+bool startMaximised(Browser &browser)
 {
-    icons.addIcons(count);
+    showMaximised(browser);
+    return !QTest::currentTestFailed();
+}
+
+bool startOnIcons(Browser &browser, IconFolder &icons, int count)
+{
+    if (!icons.addIcons(count))
+        return false;
     browser.expectChooser(icons.path());
-    startMaximised(browser);
+    return startMaximised(browser);
 }

@@ -52,7 +52,8 @@ void PrintClient::printAllOfTwoPages()
 {
     Browser browser;
     IconFolder icons;
-    startOnIcons(browser, icons, 57);
+    if (!startOnIcons(browser, icons, 57))
+        return;
     expectSystemPrinter(browser.toolkit);
     expectSystemPrinter(browser.toolkit);
 
@@ -65,7 +66,8 @@ void PrintClient::noPrinter()
 {
     Browser browser;
     IconFolder icons;
-    startOnIcons(browser, icons, 113);
+    if (!startOnIcons(browser, icons, 113))
+        return;
     browser.action("MNUNxtPg").trigger();
     const QString pageTwo = browser.pageLine().text();
 
@@ -83,7 +85,7 @@ void PrintClient::noPrinter()
     browser.action("MNUPrtAll").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 1);
     QCOMPARE(browser.window.state().PageCount, 3);
-    QCOMPARE(browser.pageLine().text(), QStringLiteral("Page number 1 of 3"));
+    QCOMPARE(browser.pageLine().text(), pageLineText(1, 3));
 }
 
 class TestCupsPrinting : public QObject
@@ -146,7 +148,7 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
         const QString sheet = sheets.filePath(QStringLiteral("sheet-%1.pdf").arg(page));
         QVERIFY(QFile::copy(output, sheet));
         QCOMPARE(PdfSheets::sheetCount(sheet), 1);
-        QVERIFY(PdfSheets::text(sheet).contains(QStringLiteral("Page number %1 of 2").arg(page)));
+        QVERIFY(PdfSheets::text(sheet).contains(pageLineText(page, 2)));
 
         // The page's first file in cell 0, wherever the printer's margins put it; cell 1 beside
         // it a cell's pitch to the right, holding the next file on page 1 and nothing on page 2.

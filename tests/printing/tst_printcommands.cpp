@@ -53,11 +53,6 @@ bool hasInk(const QImage &part, QRgb background)
     return false;
 }
 
-QString pageLine(int page, int pages)
-{
-    return QStringLiteral("Page number %1 of %2").arg(page).arg(pages);
-}
-
 } // namespace
 
 // The print commands of the main window, printing the real window to PDF sheets.
@@ -112,7 +107,8 @@ void TestPrintCommands::printAllPrintsEveryPageInOrder()
     QFETCH(int, pages);
     Browser browser;
     IconFolder icons;
-    startOnIcons(browser, icons, files);
+    if (!startOnIcons(browser, icons, files))
+        return;
     for (int page = 1; page < shownBefore; ++page)
         browser.action("MNUNxtPg").trigger();
     const QStringList sheets =
@@ -122,12 +118,12 @@ void TestPrintCommands::printAllPrintsEveryPageInOrder()
 
     QCOMPARE(browser.window.state().CurrentPage, pages);
     QCOMPARE(browser.window.state().PageCount, pages);
-    QCOMPARE(browser.pageLine().text(), pageLine(pages, pages));
+    QCOMPARE(browser.pageLine().text(), pageLineText(pages, pages));
     QList<QImage> pageLines;
     for (int page = 1; page <= pages; ++page) {
         const QString &sheet = sheets.at(page - 1);
         QCOMPARE(PdfSheets::sheetCount(sheet), 1);
-        QVERIFY(PdfSheets::text(sheet).contains(pageLine(page, pages)));
+        QVERIFY(PdfSheets::text(sheet).contains(pageLineText(page, pages)));
         const int first = 56 * (page - 1);
         const int last = qMin(files, first + 56) - 1;
         // The first and the last file of the page in their cells, the cells after them empty.
@@ -149,7 +145,8 @@ void TestPrintCommands::sheetIsTwipForTwip()
 {
     Browser browser;
     IconFolder icons;
-    startOnIcons(browser, icons, 56);
+    if (!startOnIcons(browser, icons, 56))
+        return;
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("scale"), 1).constFirst();
     browser.action("MNUPrtPg").trigger();
 
@@ -176,7 +173,8 @@ void TestPrintCommands::printPageKeepsThePage()
 {
     Browser browser;
     IconFolder icons;
-    startOnIcons(browser, icons, 5 * 56);
+    if (!startOnIcons(browser, icons, 5 * 56))
+        return;
     browser.toolkit.expectInput(QStringLiteral("3"));
     browser.action("MNUPage").trigger();
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("page"), 1).constFirst();
@@ -184,9 +182,9 @@ void TestPrintCommands::printPageKeepsThePage()
     browser.action("MNUPrtPg").trigger();
 
     QCOMPARE(browser.window.state().CurrentPage, 3);
-    QCOMPARE(browser.pageLine().text(), pageLine(3, 5));
+    QCOMPARE(browser.pageLine().text(), pageLineText(3, 5));
     QCOMPARE(PdfSheets::sheetCount(sheet), 1);
-    QVERIFY(PdfSheets::text(sheet).contains(pageLine(3, 5)));
+    QVERIFY(PdfSheets::text(sheet).contains(pageLineText(3, 5)));
     QVERIFY(PdfSheets::sameColour(colourOnSheet(sheet, cellCentre(0)),
                                   IconFolder::iconColour(112).rgb()));
 }
@@ -195,7 +193,8 @@ void TestPrintCommands::printAllWithNothingLoadedPrintsNothing()
 {
     Browser browser;
     browser.expectChooserCancelled();
-    startMaximised(browser);
+    if (!startMaximised(browser))
+        return;
 
     // The toolkit fails the test if a printer is asked for.
     browser.action("MNUPrtAll").trigger();
@@ -211,7 +210,8 @@ void TestPrintCommands::printPageWithNothingLoadedPrintsTheEmptyWindow()
 {
     Browser browser;
     browser.expectChooserCancelled();
-    startMaximised(browser);
+    if (!startMaximised(browser))
+        return;
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("empty"), 1).constFirst();
 
     browser.action("MNUPrtPg").trigger();
@@ -230,8 +230,9 @@ void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
 {
     Browser browser;
     IconFolder icons;
-    icons.addFile(IconFolder::iconName(57), IconFolder::notAnIcon());
-    startOnIcons(browser, icons, 57);
+    if (!icons.addFile(IconFolder::iconName(57), IconFolder::notAnIcon()) ||
+        !startOnIcons(browser, icons, 57))
+        return;
     QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("invalid"), 1);
     // Page 2 waits on the message before its sheet is printed.
     browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + IconFolder::iconName(57),
