@@ -203,6 +203,14 @@ void Browser::expectChooserCancelled(std::function<void(QDialog &chooser)> befor
     });
 }
 
+void closeUnexpectedModal(QWidget &modal, const char *expectedClass)
+{
+    modal.close();
+    failed(QStringLiteral("a %1 \"%2\" shown instead of a %3")
+               .arg(QLatin1String(modal.metaObject()->className()), modal.objectName(),
+                    QLatin1String(expectedClass)));
+}
+
 QColor shownColour(const IconCell &cell)
 {
     const QImage &picture = cell.picture();

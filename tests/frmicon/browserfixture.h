@@ -69,6 +69,17 @@ struct Browser
     FrmIcon window;
 };
 
+// The real modal a test waited for (see whenModalShown) as the kind of dialog it expects. Any
+// other is closed, failing the test, so that its exec() returns instead of holding up the run.
+void closeUnexpectedModal(QWidget &modal, const char *expectedClass);
+template <typename Dialog> Dialog *expectedModal(QWidget &modal)
+{
+    auto *dialog = qobject_cast<Dialog *>(&modal);
+    if (!dialog)
+        closeUnexpectedModal(modal, Dialog::staticMetaObject.className());
+    return dialog;
+}
+
 // The colour a cell shows at its centre pixel, invalid when it shows no picture.
 QColor shownColour(const IconCell &cell);
 

@@ -391,11 +391,13 @@ void TestIconPages::noIconsMessageThroughTheRealDialogs()
             return;
         }
         whenModalShown([&](QWidget &modal) {
-            auto &box = dynamic_cast<QMessageBox &>(modal);
-            text = box.text();
-            title = box.windowTitle();
-            icon = box.icon();
-            box.button(QMessageBox::Ok)->click();
+            auto *box = expectedModal<QMessageBox>(modal);
+            if (!box)
+                return;
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
         });
         list->setProperty("path", empty.path());
         ok->click();

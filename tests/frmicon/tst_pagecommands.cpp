@@ -227,19 +227,23 @@ void TestPageCommands::promptThroughTheRealDialogs()
     QStringList seen;
     const auto answer = [&](const QString &typed, auto next) {
         whenModalShown([&seen, typed, next](QWidget &modal) {
-            auto &dialog = dynamic_cast<QInputDialog &>(modal);
-            seen.append(dialog.windowTitle() + QLatin1Char('|') + dialog.labelText());
+            auto *dialog = expectedModal<QInputDialog>(modal);
+            if (!dialog)
+                return;
+            seen.append(dialog->windowTitle() + QLatin1Char('|') + dialog->labelText());
             next();
-            QTest::keyClicks(dialog.findChild<QLineEdit *>(), typed);
-            dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(), typed);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
     };
     const auto dismissMessage = [&] {
         whenModalShown([&seen, &answer](QWidget &modal) {
-            auto &box = dynamic_cast<QMessageBox &>(modal);
-            seen.append(box.windowTitle() + QLatin1Char('|') + box.text());
+            auto *box = expectedModal<QMessageBox>(modal);
+            if (!box)
+                return;
+            seen.append(box->windowTitle() + QLatin1Char('|') + box->text());
             answer(QStringLiteral("4.5"), [] {});
-            box.button(QMessageBox::Ok)->click();
+            box->button(QMessageBox::Ok)->click();
         });
     };
     answer(QStringLiteral("6"), dismissMessage);
