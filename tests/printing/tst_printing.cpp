@@ -1,5 +1,6 @@
 #include "printing/printing.h"
 
+#include "frmicon/iconcell.h"
 #include "tests/printing/pdfsheets.h"
 #include "tests/printing/printmessages.h"
 #include "tests/support/scriptedtoolkit.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -42,26 +42,9 @@ QImage noise(int size = 32, qreal devicePixelRatio = 1.0)
     return image;
 }
 
-// Shows a picture as the main window's cells do: drawn from its top-left corner at its own
-// device pixel ratio, whatever the screen's.
-class PictureBlock : public QWidget
-{
-public:
-    PictureBlock(const QImage &picture, QWidget *parent)
-        : QWidget(parent)
-        , m_picture(picture)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(QPoint(0, 0), m_picture); }
-
-private:
-    QImage m_picture;
-};
-
 // A client area in the main window's manner: blocks of distinctive colours at twip positions
-// a cell's pitch apart, a picture, a line of text, one hidden block and an empty rest.
+// a cell's pitch apart, one of the window's picture cells, a line of text, one hidden block and an
+// empty rest.
 struct StandIn
 {
     static constexpr QRgb Background = 0xffffffc0;
@@ -88,8 +71,9 @@ struct StandIn
         block(BlueCell, Blue);
         block(MagentaCell, Magenta);
         block(HiddenCell, Hidden)->hide();
-        auto *pictureBlock = new PictureBlock(picture, &area);
-        pictureBlock->setGeometry(
+        auto *cell = new IconCell(&area);
+        cell->setPicture(picture);
+        cell->setGeometry(
             twipsRect(PictureCell.x(), PictureCell.y(), PictureCell.width(), PictureCell.height()));
         auto *line = new QLabel(Text, &area);
         line->setTextFormat(Qt::PlainText);
