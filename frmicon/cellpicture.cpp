@@ -1,8 +1,8 @@
 #include "frmicon/cellpicture.h"
 
+#include "decoder/pictureloader.h"
 #include "resources/resources.h"
 #include "toolkit/paths.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/toolkit.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "icabout/icabout.h"
 
+#include "decoder/pictureloader.h"
 #include "icabout/picturebox.h"
 #include "toolkit/designfont.h"
 #include "toolkit/fixeddialog.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 

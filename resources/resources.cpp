@@ -1,6 +1,6 @@
 #include "resources/resources.h"
 
-#include "toolkit/pictureloader.h"
+#include "decoder/pictureloader.h"
 
 #include <QFile>
 #include <QPixmap>

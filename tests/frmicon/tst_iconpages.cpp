@@ -1,8 +1,8 @@
+#include "decoder/pictureloader.h"
 #include "frmicon/iconcell.h"
 #include "resources/resources.h"
 #include "tests/frmicon/browserfixture.h"
 #include "tests/support/modalwatcher.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QAction>
