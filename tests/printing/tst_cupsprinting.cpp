@@ -72,7 +72,7 @@ void PrintClient::noPrinter()
     const QString pageTwo = browser.pageLine().text();
 
     expectSystemPrinter(browser.toolkit);
-    browser.toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+    browser.toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                                   PrintMessages::Title);
     browser.action("MNUPrtPg").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 2);
@@ -80,7 +80,7 @@ void PrintClient::noPrinter()
 
     // Print All has shown page 1 when it finds no printer for it, and stops there.
     expectSystemPrinter(browser.toolkit);
-    browser.toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+    browser.toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                                   PrintMessages::Title);
     browser.action("MNUPrtAll").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 1);

@@ -236,7 +236,7 @@ void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
     QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("invalid"), 1);
     // Page 2 waits on the message before its sheet is printed.
     browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + IconFolder::iconName(57),
-                                  Toolkit::StopStyle, QStringLiteral("Error 481"), [&] {
+                                  MessageStyle::Stop, QStringLiteral("Error 481"), [&] {
                                       QCOMPARE(browser.window.state().CurrentPage, 2);
                                       QCOMPARE(PdfSheets::sheetCount(sheets.constFirst()), 1);
                                   });

@@ -1,10 +1,11 @@
 #include "printing/printing.h"
 
+#include "frmicon/browserstate.h"
 #include "frmicon/iconcell.h"
+#include "frmicon/printcommands.h"
 #include "tests/printing/pdfsheets.h"
 #include "tests/printing/printmessages.h"
 #include "tests/support/scriptedtoolkit.h"
-#include "toolkit/browserstate.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
@@ -266,7 +267,7 @@ void TestPrinting::noPrinterIsToldAndNothingPrinted()
     StandIn standIn;
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([] { return nullptr; });
-    toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+    toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                           PrintMessages::Title);
     QVERIFY(!PrintWindowImage(toolkit, standIn.area));
 }
@@ -277,9 +278,8 @@ void TestPrinting::failedSheetIsTold()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    toolkit.expectMessage(PrintMessages::FailedSheet, Toolkit::ExclamationStyle,
+    toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
                           PrintMessages::Title);
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!PrintWindowImage(toolkit, standIn.area));
     QVERIFY(!QFile::exists(pdf));
 }
@@ -316,7 +316,7 @@ void TestPrinting::printAllShowsAndPrintsEveryPageInOrder()
     // Page count and current page as no load left them: Print All sets both itself.
     BrowserState state{QStringLiteral("/icons"), iconCount, 7, 5};
 
-    PrintAll(toolkit, standIn.area, state, displayPage);
+    PrintCommands(toolkit, standIn.area, state, displayPage).printAll();
 
     QList<int> inOrder;
     for (int page = 1; page <= pages; ++page)
@@ -341,12 +341,11 @@ void TestPrinting::printAllStopsAtTheFirstFailedSheet()
     const QString first = sheetFile(QStringLiteral("stop-1.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(first); });
     toolkit.expectPrinter([&] { return pdfPrinter(sheetFile(QStringLiteral("gone/stop-2.pdf"))); });
-    toolkit.expectMessage(PrintMessages::FailedSheet, Toolkit::ExclamationStyle,
+    toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
                           PrintMessages::Title);
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     BrowserState state{QStringLiteral("/icons"), 150, 3, 3};
 
-    PrintAll(toolkit, standIn.area, state, [&](int page) { shown.append(page); });
+    PrintCommands(toolkit, standIn.area, state, [&](int page) { shown.append(page); }).printAll();
 
     QCOMPARE(shown, QList<int>({1, 2}));
     QCOMPARE(state.CurrentPage, 2);
