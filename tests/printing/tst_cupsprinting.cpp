@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPrinter>
 #include <QTest>
@@ -45,6 +46,8 @@ class PrintClient : public QObject
 
 private slots:
     void printAllOfTwoPages();
+    void printPage();
+    void printAllRefused();
     void noPrinter();
 };
 
@@ -60,6 +63,34 @@ void PrintClient::printAllOfTwoPages()
     browser.action("MNUPrtAll").trigger();
 
     QCOMPARE(browser.window.state().CurrentPage, 2);
+}
+
+void PrintClient::printPage()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 57))
+        return;
+    expectSystemPrinter(browser.toolkit);
+
+    browser.action("MNUPrtPg").trigger();
+}
+
+void PrintClient::printAllRefused()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 113))
+        return;
+    expectSystemPrinter(browser.toolkit);
+    browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
+                                  PrintMessages::Title);
+
+    browser.action("MNUPrtAll").trigger();
+
+    // The first sheet is refused: Print All stops on page 1 of 3, asking for no second printer.
+    QCOMPARE(browser.window.state().CurrentPage, 1);
+    QCOMPARE(browser.pageLine().text(), pageLineText(1, 3));
 }
 
 void PrintClient::noPrinter()
@@ -95,6 +126,9 @@ class TestCupsPrinting : public QObject
 private slots:
     void init();
     void printAllPrintsASheetAPage();
+    void refusedSheetIsToldUntilTheQueueAcceptsAgain();
+    void pausedQueueTakesTheSheet();
+    void sheetGoesToTheUsersDefault();
     void schedulerWithoutPrinters();
     void noScheduler();
 
@@ -109,6 +143,7 @@ void TestCupsPrinting::init()
 {
     if (CupsScheduler::program().isEmpty())
         QSKIP("cupsd is not installed (Debian package cups-daemon): nothing to print through");
+    QDir(m_home.filePath(QStringLiteral(".cups"))).removeRecursively();
 }
 
 void TestCupsPrinting::runClient(const char *test, const QString &server)
@@ -164,6 +199,69 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
             QCOMPARE(cell1, -1);
     }
     QVERIFY(scheduler.pendingJobs().isEmpty());
+}
+
+void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.setAccepting(QueueName, false, error), qPrintable(error));
+
+    runClient("printAllRefused", scheduler.socket());
+    QVERIFY(scheduler.pendingJobs().isEmpty());
+
+    QVERIFY2(scheduler.setAccepting(QueueName, true, error), qPrintable(error));
+    runClient("printPage", scheduler.socket());
+    const QStringList jobs = scheduler.pendingJobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY2(scheduler.release(jobs.constFirst(), error), qPrintable(error));
+    QCOMPARE(PdfSheets::sheetCount(output), 1);
+    QVERIFY(PdfSheets::text(output).contains(pageLineText(1, 2)));
+}
+
+void TestCupsPrinting::pausedQueueTakesTheSheet()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.pause(QueueName, error), qPrintable(error));
+
+    // The sheet waits in the queue for the printer: handed over, so no message.
+    runClient("printPage", scheduler.socket());
+
+    QCOMPARE(scheduler.pendingJobs().size(), 1);
+}
+
+void TestCupsPrinting::sheetGoesToTheUsersDefault()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString chosen = QStringLiteral("trovella-chosen");
+    QVERIFY2(scheduler.addHeldPdfQueue(chosen, scheduler.folder() + QStringLiteral("/chosen.pdf"),
+                                       error),
+             qPrintable(error));
+    // Added last, this one is the scheduler's default; the user's lpoptions name the other.
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
+                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
+             qPrintable(error));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
+    QFile lpoptions(m_home.filePath(QStringLiteral(".cups/lpoptions")));
+    QVERIFY(lpoptions.open(QIODevice::WriteOnly));
+    QVERIFY(lpoptions.write("Default " + chosen.toUtf8() + '\n') > 0);
+    lpoptions.close();
+
+    runClient("printPage", scheduler.socket());
+
+    const QStringList jobs = scheduler.pendingJobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY2(jobs.constFirst().startsWith(chosen + QLatin1Char('-')),
+             qPrintable(jobs.constFirst()));
 }
 
 void TestCupsPrinting::schedulerWithoutPrinters()

@@ -16,7 +16,7 @@ void failAt(const QString &what, const std::source_location &where)
 QString shown(const ScriptedToolkit::Message &message)
 {
     QString text;
-    QDebug(&text) << message;
+    QDebug(&text).nospace() << message;
     return text;
 }
 } // namespace
