@@ -71,8 +71,8 @@ bool sendDocument(const char *queue, int job, const QByteArray &title, const QBy
 bool submitToCups(const QString &destination, const QString &title, const QByteArray &pdf,
                   const QPageLayout &layout)
 {
-    const QByteArray queue = destination.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    const QByteArray instance = destination.section(QLatin1Char('/'), 1).toLocal8Bit();
+    const QByteArray queue = destination.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray instance = destination.section(QLatin1Char('/'), 1).toUtf8();
     const std::unique_ptr<cups_dest_t, DestinationFree> dest(cupsGetNamedDest(
         CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData()));
     if (!dest)
@@ -87,7 +87,7 @@ bool submitToCups(const QString &destination, const QString &title, const QByteA
         return false;
     if (sendDocument(dest->name, job, jobTitle, pdf))
         return true;
-    // A job without its document would wait in the queue for good.
+    // A job left without its document would hold up the queue until the scheduler gave up on it.
     cupsCancelJob2(CUPS_HTTP_DEFAULT, dest->name, job, 0);
     return false;
 }
