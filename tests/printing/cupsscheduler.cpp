@@ -209,12 +209,13 @@ bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFi
     return true;
 }
 
-bool CupsScheduler::administer(int operation, const QString &queue, QString &error) const
+bool CupsScheduler::administer(const QString &server, int operation, const QString &queue,
+                               QString &error)
 {
-    http_t *http = httpConnect2(QFile::encodeName(socket()).constData(), 0, nullptr, AF_UNSPEC,
+    http_t *http = httpConnect2(QFile::encodeName(server).constData(), 0, nullptr, AF_UNSPEC,
                                 HTTP_ENCRYPTION_NEVER, 1, AnswerMilliseconds, nullptr);
     if (!http) {
-        error = QStringLiteral("cannot reach the scheduler on ") + socket();
+        error = QStringLiteral("cannot reach the scheduler on ") + server;
         return false;
     }
     ipp_t *request = ippNewRequest(ipp_op_t(operation));
@@ -233,12 +234,18 @@ bool CupsScheduler::administer(int operation, const QString &queue, QString &err
 
 bool CupsScheduler::setAccepting(const QString &queue, bool accepting, QString &error) const
 {
-    return administer(accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS, queue, error);
+    return administer(socket(), accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS,
+                      queue, error);
 }
 
 bool CupsScheduler::pause(const QString &queue, QString &error) const
 {
-    return administer(IPP_OP_PAUSE_PRINTER, queue, error);
+    return administer(socket(), IPP_OP_PAUSE_PRINTER, queue, error);
+}
+
+bool CupsScheduler::deleteQueue(const QString &server, const QString &queue, QString &error)
+{
+    return administer(server, IPP_OP_CUPS_DELETE_PRINTER, queue, error);
 }
 
 QStringList CupsScheduler::pendingJobs() const

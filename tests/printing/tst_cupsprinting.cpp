@@ -48,6 +48,7 @@ private slots:
     void printAllOfTwoPages();
     void printPage();
     void printAllRefused();
+    void printPageToAVanishedQueue();
     void noPrinter();
 };
 
@@ -93,6 +94,26 @@ void PrintClient::printAllRefused()
     QCOMPARE(browser.pageLine().text(), pageLineText(1, 3));
 }
 
+void PrintClient::printPageToAVanishedQueue()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 57))
+        return;
+    // The queue goes once the window has its printer, before the sheet reaches it.
+    browser.toolkit.expectPrinter([] {
+        std::unique_ptr<QPrinter> printer = QtToolkit().defaultPrinter();
+        QString error;
+        if (!CupsScheduler::deleteQueue(qEnvironmentVariable("CUPS_SERVER"), QueueName, error))
+            qWarning().noquote() << "cannot delete the queue:" << error;
+        return printer;
+    });
+    browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
+                                  PrintMessages::Title);
+
+    browser.action("MNUPrtPg").trigger();
+}
+
 void PrintClient::noPrinter()
 {
     Browser browser;
@@ -129,6 +150,7 @@ private slots:
     void refusedSheetIsToldUntilTheQueueAcceptsAgain();
     void pausedQueueTakesTheSheet();
     void sheetGoesToTheUsersDefault();
+    void queueGoneBeforeTheSheetIsTold();
     void schedulerWithoutPrinters();
     void noScheduler();
 
@@ -262,6 +284,20 @@ void TestCupsPrinting::sheetGoesToTheUsersDefault()
     QCOMPARE(jobs.size(), 1);
     QVERIFY2(jobs.constFirst().startsWith(chosen + QLatin1Char('-')),
              qPrintable(jobs.constFirst()));
+}
+
+void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
+                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
+             qPrintable(error));
+
+    runClient("printPageToAVanishedQueue", scheduler.socket());
+
+    QVERIFY(scheduler.pendingJobs().isEmpty());
 }
 
 void TestCupsPrinting::schedulerWithoutPrinters()
