@@ -75,19 +75,24 @@ QString ScriptedToolkit::describe(const Expectation &expectation)
                       expectation);
 }
 
+ScriptedToolkit::Where ScriptedToolkit::whereOf(const Expectation &expectation)
+{
+    return std::visit([](const auto &expected) { return expected.where; }, expectation);
+}
+
 template <typename Expected> std::optional<Expected> ScriptedToolkit::take(const QString &call)
 {
     m_calls.append(QLatin1String(Expected::Call));
     if (m_expected.empty()) {
-        failAt(QStringLiteral("unexpected call: %1").arg(call), m_lastMet);
+        failAt(
+            QStringLiteral("unexpected call: %1 (nothing was expected after this line)").arg(call),
+            m_lastMet);
         return std::nullopt;
     }
     Expected *next = std::get_if<Expected>(&m_expected.front());
     if (!next) {
-        const Where where =
-            std::visit([](const auto &expected) { return expected.where; }, m_expected.front());
         failAt(QStringLiteral("expected %1, got %2").arg(describe(m_expected.front()), call),
-               where);
+               whereOf(m_expected.front()));
         return std::nullopt;
     }
     Expected taken = std::move(*next);
@@ -99,10 +104,8 @@ template <typename Expected> std::optional<Expected> ScriptedToolkit::take(const
 void ScriptedToolkit::verifyDone()
 {
     m_verified = true;
-    for (const Expectation &left : std::exchange(m_expected, {})) {
-        const Where where = std::visit([](const auto &expected) { return expected.where; }, left);
-        failAt(QStringLiteral("expected but never called: %1").arg(describe(left)), where);
-    }
+    for (const Expectation &left : std::exchange(m_expected, {}))
+        failAt(QStringLiteral("expected but never called: %1").arg(describe(left)), whereOf(left));
 }
 
 void ScriptedToolkit::messageBox(const QString &text, MessageStyle style, const QString &title)

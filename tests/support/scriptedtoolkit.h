@@ -100,6 +100,7 @@ private:
     // kind or there is none.
     template <typename Expected> std::optional<Expected> take(const QString &call);
     static QString describe(const Expectation &expectation);
+    static Where whereOf(const Expectation &expectation);
 
     std::deque<Expectation> m_expected;
     Where m_lastMet;
