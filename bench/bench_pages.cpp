@@ -39,7 +39,7 @@ public:
     {
     }
 
-    void messageBox(const QString &, int, const QString &) override {}
+    void messageBox(const QString &, MessageStyle, const QString &) override {}
     QString inputBox(const QString &, const QString &) override { return {}; }
     void showModal(QDialog &dialog) override
     {

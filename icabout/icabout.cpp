@@ -80,6 +80,6 @@ icabout::icabout(Toolkit &toolkit, QWidget *parent)
 void icabout::onPictureClicked()
 {
     m_toolkit.beep();
-    m_toolkit.messageBox(QStringLiteral("Chicken-Chow-Mein-ey!"), Toolkit::ExclamationStyle,
+    m_toolkit.messageBox(QStringLiteral("Chicken-Chow-Mein-ey!"), MessageStyle::Exclamation,
                          QStringLiteral("Wakko"));
 }
