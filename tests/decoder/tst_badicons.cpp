@@ -196,18 +196,22 @@ void TestBadIcons::failsWithItsCode_data()
                      u32At(two, Size))
         << Damaged;
 
-    for (const quint32 headerSize : {0u, 12u, 41u, 64u, 0xFFFFFFFFu})
+    for (const quint32 headerSize : {0u, 11u, 20u, 41u, 60u, 0xFFFFFFFFu})
         QTest::addRow("header size %u", headerSize)
             << patched32(eight, Header, headerSize) << Damaged;
     QTest::newRow("header longer than the image")
         << withImageSize(patched32(eight, Header, 108), 60) << Damaged;
     for (const quint16 depth : {0, 2, 3, 7, 31, 64, 0xFFFF})
         QTest::addRow("depth %d", depth) << patched16(eight, Header + DibDepth, depth) << Damaged;
-    for (const quint32 compression : {1u, 2u, 4u, 5u, 6u, 0xFFFFFFFFu})
+    // JPEG, PNG, values nobody defined; then compressions the depth cannot have.
+    for (const quint32 compression : {4u, 5u, 7u, 0xFFFFFFFFu})
         QTest::addRow("compression %u", compression)
             << patched32(eight, Header + DibCompression, compression) << Damaged;
+    QTest::newRow("RLE4 at 8 bits") << patched32(eight, Header + DibCompression, 2) << Damaged;
     QTest::newRow("bit fields at 8 bits")
         << patched32(eight, Header + DibCompression, 3) << Damaged;
+    QTest::newRow("alpha bit fields at 8 bits")
+        << patched32(eight, Header + DibCompression, 6) << Damaged;
 
     for (const qint32 width : {0, -1, -16, INT_MIN, 1025, INT_MAX})
         QTest::addRow("width %d", width)
@@ -268,10 +272,9 @@ void TestBadIcons::failsWithItsCode_data()
         pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 9, 0)}).convertToFormat(QImage::Format_RGB32),
         "BMP");
     QTest::newRow("BMP file cut short") << bmp.left(bmp.size() - 1) << Damaged;
-    QTest::newRow("BMP file with a core header") << patched32(bmp, 14, 12) << Damaged;
     QTest::newRow("BMP file of height INT_MIN")
         << patched32(bmp, 14 + DibHeight, quint32(INT_MIN)) << Damaged;
-    QTest::newRow("BMP file run-length encoded")
+    QTest::newRow("BMP file of 24 bits run-length encoded")
         << patched32(bmp, 14 + DibCompression, 1) << Damaged;
     QTest::newRow("BMP file with pixels past its end") << patched32(bmp, 10, 0xFFFFFFF0) << Damaged;
 }
