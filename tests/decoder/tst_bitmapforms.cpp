@@ -166,6 +166,26 @@ QByteArray runLengthIcon(int bitsPerIndex, int width, int height, const QByteArr
 
 using Stream = IcoWriter::RunLengthStream;
 
+// How many pixels of `part` show, or -1 when one of them is neither the pixel of `whole` nor
+// transparent.
+qsizetype pixelsShownOf(const QImage &part, const QImage &whole)
+{
+    if (part.size() != whole.size())
+        return -1;
+    qsizetype shown = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb pixel = part.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            if (pixel != whole.pixel(x, y))
+                return -1;
+            ++shown;
+        }
+    }
+    return shown;
+}
+
 QByteArray repeated(const QByteArray &bytes, int times)
 {
     QByteArray result;
@@ -185,6 +205,8 @@ private slots:
     void decodesToTheWrittenPixels();
     void runLengthStreams_data();
     void runLengthStreams();
+    void streamCutShortShowsWhatItHolds_data();
+    void streamCutShortShowsWhatItHolds();
     void runLengthImageWithAMask();
     void largeImageFromATinyStream();
     void coreHeaderColourTable();
@@ -390,6 +412,51 @@ void TestBitmapForms::runLengthStreams()
         IconBytes(runLengthIcon(bitsPerIndex, 4, 3, stream)).file.decodeImage(0);
     QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
     COMPARE_PIXELS(decoded.image, grid(expected));
+}
+
+void TestBitmapForms::streamCutShortShowsWhatItHolds_data()
+{
+    QTest::addColumn<IcoWriter::Entry>("entry");
+    QTest::addColumn<bool>("bitmapFile");
+    for (const int depth : {8, 4}) {
+        const IcoWriter::Entry e = form(depth, 40, Compression::RunLength, {}, false);
+        QTest::addRow("RLE%d icon, its size cut", depth) << e << false;
+        QTest::addRow("RLE%d BMP file, the file cut", depth) << e << true;
+    }
+}
+
+// Cut short anywhere, a stream shows a part of its image, and in a BMP file a longer part never
+// shows fewer pixels; only a stream without room for one escape is damaged.
+void TestBitmapForms::streamCutShortShowsWhatItHolds()
+{
+    QFETCH(IcoWriter::Entry, entry);
+    QFETCH(bool, bitmapFile);
+    const qsizetype pixelStart = 40 + (qsizetype(4) << entry.bitsPerPixel);
+    const QByteArray whole = bitmapFile ? IcoWriter::bitmapFile(entry) : icon(entry);
+    const qsizetype streamStart = (bitmapFile ? 14 : ImageStart) + pixelStart;
+    const QImage wholeImage = IconBytes(whole).file.decodeImage(0).image;
+    QCOMPARE(pixelsShownOf(wholeImage, entry.image), pixelsShownOf(entry.image, entry.image));
+
+    qsizetype shownBefore = 0;
+    for (qsizetype length = 0; length <= whole.size() - streamStart; ++length) {
+        QByteArray file = whole;
+        if (bitmapFile)
+            file.truncate(streamStart + length);
+        else
+            putU32(file, ImageStart + 20, quint32(std::max<qsizetype>(length, 1)));
+        const Picture decoded = IconBytes(file).file.decodeImage(0);
+        if (length < 2) {
+            QCOMPARE(decoded.errorCode, Picture::DamagedIconFile);
+            continue;
+        }
+        QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+        // In an icon, the bytes after a shorter stream are read as its AND mask, which can
+        // hide pixels but never show others.
+        const qsizetype shown = pixelsShownOf(decoded.image, wholeImage);
+        QVERIFY2(shown >= (bitmapFile ? shownBefore : 0), qPrintable(QString::number(length)));
+        shownBefore = shown;
+    }
+    QCOMPARE(shownBefore, pixelsShownOf(wholeImage, wholeImage));
 }
 
 // The AND mask after a run-length stream can hide pixels the stream wrote; it cannot show
