@@ -1,6 +1,7 @@
 #include "decoder/dibdecoder.h"
 
 #include "decoder/littleendian.h"
+#include "decoder/rledecoder.h"
 
 #include <QtEndian>
 
@@ -10,9 +11,97 @@
 namespace Dib {
 namespace {
 
-constexpr quint32 CompressionRgb = 0;
-constexpr quint32 CompressionBitfields = 3;
 constexpr QRgb Opaque = 0xFF000000;
+
+enum class Compression
+{
+    Rgb,
+    Rle8,
+    Rle4,
+    Bitfields,      // red, green and blue masks; alpha too in headers of 56 bytes and more
+    AlphaBitfields, // all four masks
+    Unsupported,    // JPEG, PNG, Huffman, RLE24 and unknown values
+};
+
+// The compression field's values, as Windows headers number them.
+Compression windowsCompression(quint32 value)
+{
+    switch (value) {
+    case 0:
+        return Compression::Rgb;
+    case 1:
+        return Compression::Rle8;
+    case 2:
+        return Compression::Rle4;
+    case 3:
+        return Compression::Bitfields;
+    case 6:
+        return Compression::AlphaBitfields;
+    default:
+        return Compression::Unsupported;
+    }
+}
+
+// OS/2 2.x headers share the first three; its 3 is Huffman coding and 4 is RLE24.
+Compression os2Compression(quint32 value)
+{
+    return value <= 2 ? windowsCompression(value) : Compression::Unsupported;
+}
+
+// The fields every header form has, read from whichever form this one is.
+struct HeaderFields
+{
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 depth = 0;
+    Compression compression = Compression::Rgb;
+    quint32 pixelSize = 0;   // 0: not given
+    quint32 coloursUsed = 0; // 0: all the depth can index
+    int paletteEntrySize = 4;
+};
+
+// `start` holds at least `headerSize` bytes, or HeaderBytes of a larger header.
+HeaderFields readFields(QByteArrayView start, quint32 headerSize)
+{
+    HeaderFields fields;
+    if (headerSize == 12) {
+        // The core header: 16-bit width and height, 3-byte colours, no compression.
+        fields.width = u16(start, 4);
+        fields.height = u16(start, 6);
+        fields.depth = u16(start, 10);
+        fields.paletteEntrySize = 3;
+        return fields;
+    }
+    fields.width = qint32(u32(start, 4));
+    fields.height = qint32(u32(start, 8));
+    fields.depth = u16(start, 14);
+    if (headerSize == 16) // the OS/2 2.x header cut short after the depth
+        return fields;
+    const quint32 compression = u32(start, 16);
+    fields.compression =
+        headerSize == 64 ? os2Compression(compression) : windowsCompression(compression);
+    fields.pixelSize = u32(start, 20);
+    fields.coloursUsed = u32(start, 32);
+    return fields;
+}
+
+bool fitsDepth(Compression compression, quint16 depth)
+{
+    switch (compression) {
+    case Compression::Rgb:
+        return true;
+    case Compression::Rle8:
+        return depth == 8;
+    case Compression::Rle4:
+        return depth == 4;
+    case Compression::Bitfields:
+    case Compression::AlphaBitfields:
+        return depth == 16 || depth == 32;
+    case Compression::Unsupported:
+        break;
+    }
+    return false;
+}
 
 // Rows of pixels and of the AND mask are padded to whole 32-bit words.
 quint64 rowStride(quint64 width, quint64 bitsPerPixel)
@@ -41,12 +130,19 @@ std::array<quint32, 4> standardMasks(quint16 depth)
     return {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
 }
 
-// The masks of BI_BITFIELDS: inside a 108- or 124-byte header, or as three words after a
-// 40-byte one. Those three leave alpha unsaid; a 32-bit icon keeps it in the top byte.
-std::array<quint32, 4> bitfieldMasks(QByteArrayView dib, quint32 headerSize, quint16 depth)
+// How many bit-field masks an image has: red, green, blue, and alpha too where the header has
+// room for it or BI_ALPHABITFIELDS says so.
+int maskCount(quint32 headerSize, Compression compression)
+{
+    return headerSize >= 56 || compression == Compression::AlphaBitfields ? 4 : 3;
+}
+
+// The masks lie from byte 40 on, in the header or, where it is too short for them, right after
+// it. Three masks leave alpha unsaid; a 32-bit icon keeps it in the top byte.
+std::array<quint32, 4> bitfieldMasks(QByteArrayView dib, int count, quint16 depth)
 {
     std::array<quint32, 4> masks = {u32(dib, 40), u32(dib, 44), u32(dib, 48), 0};
-    if (headerSize > 40)
+    if (count == 4)
         masks[3] = u32(dib, 52);
     else if (depth == 32 && ((masks[0] | masks[1] | masks[2]) & 0xFF000000) == 0)
         masks[3] = 0xFF000000;
@@ -114,7 +210,7 @@ std::array<QRgb, 256> colourTable(QByteArrayView dib, const Header &header)
     std::array<QRgb, 256> table;
     table.fill(Opaque);
     const uchar *entry = bytesAt(dib, header.paletteOffset);
-    for (int i = 0; i < header.paletteSize; ++i, entry += 4)
+    for (int i = 0; i < header.paletteSize; ++i, entry += header.paletteEntrySize)
         table[size_t(i)] = qRgb(entry[2], entry[1], entry[0]);
     return table;
 }
@@ -182,7 +278,7 @@ bool decodeBitfields(QByteArrayView dib, const Header &header, QImage &image)
     return alphaSeen != 0;
 }
 
-// Set bits of the AND mask are transparent; every other pixel is opaque.
+// Set bits of the AND mask are transparent; other pixels stay as they are.
 void applyMask(QByteArrayView dib, const Header &header, QImage &image)
 {
     const int width = header.format.width;
@@ -190,10 +286,34 @@ void applyMask(QByteArrayView dib, const Header &header, QImage &image)
     forEachRow(bytesAt(dib, header.maskOffset), maskStride, header, image,
                [&](const uchar *mask, QRgb *line) {
                    for (int x = 0; x < width; ++x) {
-                       const bool transparent = (mask[x >> 3] >> (7 - (x & 7))) & 1;
-                       line[x] = transparent ? 0 : line[x] | Opaque;
+                       if ((mask[x >> 3] >> (7 - (x & 7))) & 1)
+                           line[x] = 0;
                    }
                });
+}
+
+// Rows of uncompressed pixels, or bit fields. Returns whether any alpha is set.
+bool decodePixels(QByteArrayView dib, const Header &header, QImage &image)
+{
+    switch (header.format.bitsPerPixel) {
+    case 1:
+        decodeIndexed<1>(dib, header, image);
+        return false;
+    case 4:
+        decodeIndexed<4>(dib, header, image);
+        return false;
+    case 8:
+        decodeIndexed<8>(dib, header, image);
+        return false;
+    case 16:
+        return decodeBitfields<quint16>(dib, header, image);
+    case 24:
+        decodeRgb24(dib, header, image);
+        return false;
+    default:
+        return header.masks == standardMasks(32) ? decodeArgb32(dib, header, image)
+                                                 : decodeBitfields<quint32>(dib, header, image);
+    }
 }
 
 void makeOpaque(QImage &image)
@@ -207,46 +327,66 @@ void makeOpaque(QImage &image)
 
 } // namespace
 
+bool isKnownHeaderSize(quint32 headerSize)
+{
+    switch (headerSize) {
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
                            quint64 pixelOffset)
 {
     if (imageSize < 4)
         return Picture::damaged("image header truncated");
     const quint32 headerSize = u32(start, 0);
-    if (headerSize != 40 && headerSize != 108 && headerSize != 124)
+    if (!isKnownHeaderSize(headerSize))
         return Picture::damaged("image header of unknown size");
     if (imageSize < headerSize)
         return Picture::damaged("image header truncated");
 
     Header header;
-    const qint64 width = qint32(u32(start, 4));
-    qint64 height = qint32(u32(start, 8));
-    const quint16 depth = u16(start, 14);
-    const quint32 compression = u32(start, 16);
-    const quint32 coloursUsed = u32(start, 32);
-
+    const HeaderFields fields = readFields(start, headerSize);
+    qint64 height = fields.height;
     if (layout == Layout::IconImage) {
         height = height > 0 ? height / 2 : 0; // top-down icon images do not exist
     } else if (height < 0) {
         header.topDown = true;
         height = -height;
     }
+    const qint64 width = fields.width;
     if (width <= 0 || width > MaxImageSide || height <= 0 || height > MaxImageSide)
         return Picture::damaged("image size out of range");
+    const quint16 depth = fields.depth;
     if (!isKnownDepth(depth))
         return Picture::damaged("unknown bit depth");
-    const bool bitfields = compression == CompressionBitfields && (depth == 16 || depth == 32);
-    if (compression != CompressionRgb && !bitfields)
+    const Compression compression = fields.compression;
+    if (compression == Compression::Unsupported)
         return Picture::damaged("unknown compression");
+    if (!fitsDepth(compression, depth))
+        return Picture::damaged("compression that does not fit the bit depth");
+    header.runLength = compression == Compression::Rle8 || compression == Compression::Rle4;
+    if (header.runLength && header.topDown)
+        return Picture::damaged("run-length encoded rows top-down");
 
     quint64 tableOffset = headerSize;
     header.masks = standardMasks(depth);
-    if (bitfields) {
-        if (headerSize == 40)
-            tableOffset += 3 * 4;
+    if (compression == Compression::Bitfields || compression == Compression::AlphaBitfields) {
+        const int masks = maskCount(headerSize, compression);
+        tableOffset = std::max<quint64>(headerSize, 40 + 4 * masks);
         if (imageSize < tableOffset)
             return Picture::damaged("bit field masks truncated");
-        header.masks = bitfieldMasks(start, headerSize, depth);
+        header.masks = bitfieldMasks(start, masks, depth);
         if (!std::all_of(header.masks.begin(), header.masks.end(), isContiguous))
             return Picture::damaged("bit field masks that are not contiguous");
     }
@@ -254,26 +394,39 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
     quint64 tableEnd = tableOffset;
     if (depth <= 8) {
         const quint64 capacity = 1u << depth;
-        const quint64 colours = coloursUsed != 0 ? coloursUsed : capacity;
-        tableEnd += colours * 4;
+        const quint64 colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
+        tableEnd += colours * quint64(fields.paletteEntrySize);
         if (tableEnd > imageSize)
             return Picture::damaged("colour table truncated");
         header.paletteSize = int(std::min(colours, capacity));
     }
 
     const quint64 pixelStart = std::max(tableEnd, pixelOffset);
-    const quint64 stride = rowStride(quint64(width), depth);
-    const quint64 pixelEnd = pixelStart + stride * quint64(height);
-    if (pixelEnd > imageSize)
-        return Picture::damaged("image data truncated");
+    quint64 pixelEnd = 0;
+    if (header.runLength) {
+        // A stream that stops short gives what it holds; one with no room for an escape is
+        // not there at all.
+        const quint64 held = imageSize - std::min(pixelStart, imageSize);
+        const quint64 size =
+            fields.pixelSize != 0 ? std::min<quint64>(fields.pixelSize, held) : held;
+        if (size < 2)
+            return Picture::damaged("image data truncated");
+        pixelEnd = pixelStart + size;
+    } else {
+        header.stride = qsizetype(rowStride(quint64(width), depth));
+        pixelEnd = pixelStart + quint64(header.stride) * quint64(height);
+        if (pixelEnd > imageSize)
+            return Picture::damaged("image data truncated");
+    }
     if (layout == Layout::IconImage &&
         pixelEnd + rowStride(quint64(width), 1) * quint64(height) <= imageSize)
         header.maskOffset = qsizetype(pixelEnd);
 
     header.format = {int(width), int(height), depth, ImageKind::Bitmap};
     header.paletteOffset = qsizetype(tableOffset);
+    header.paletteEntrySize = fields.paletteEntrySize;
     header.pixelOffset = qsizetype(pixelStart);
-    header.stride = qsizetype(stride);
+    header.pixelSize = qsizetype(pixelEnd - pixelStart);
     return header;
 }
 
@@ -283,35 +436,20 @@ Picture decode(QByteArrayView dib, const Header &header)
     if (image.isNull())
         return Picture::outOfMemory();
     bool usesAlpha = false;
-    switch (header.format.bitsPerPixel) {
-    case 1:
-        decodeIndexed<1>(dib, header, image);
-        break;
-    case 4:
-        decodeIndexed<4>(dib, header, image);
-        break;
-    case 8:
-        decodeIndexed<8>(dib, header, image);
-        break;
-    case 16:
-        usesAlpha = decodeBitfields<quint16>(dib, header, image);
-        break;
-    case 24:
-        decodeRgb24(dib, header, image);
-        break;
-    default:
-        usesAlpha = header.masks == standardMasks(32)
-                        ? decodeArgb32(dib, header, image)
-                        : decodeBitfields<quint32>(dib, header, image);
-        break;
+    if (header.runLength) {
+        image.fill(0); // what the stream skips is transparent
+        decodeRunLength(dib.sliced(header.pixelOffset, header.pixelSize),
+                        header.format.bitsPerPixel, colourTable(dib, header), image);
+    } else {
+        usesAlpha = decodePixels(dib, header, image);
     }
     // An image's own alpha wins. Where it has none, or every alpha value is 0 (as in many old
     // 32-bit icons), the AND mask says which pixels show; without a mask all of them do.
     if (!usesAlpha) {
+        if (header.format.bitsPerPixel == 16 || header.format.bitsPerPixel == 32)
+            makeOpaque(image); // their alpha was read as 0
         if (header.maskOffset >= 0)
             applyMask(dib, header, image);
-        else if (header.format.bitsPerPixel == 16 || header.format.bitsPerPixel == 32)
-            makeOpaque(image); // their alpha was read as 0
     }
     Picture picture;
     picture.image = std::move(image);

@@ -27,23 +27,11 @@ bool isIconHeader(QByteArrayView data)
     return type == 1 || type == 2;
 }
 
-// "BM", and after the 14-byte file header a DIB header of one of the sizes BMP files use.
+// "BM", and after the 14-byte file header a DIB header of a size the decoder reads.
 bool isBmpFile(QByteArrayView data)
 {
-    if (data.size() < qsizetype(KindBytes) || !data.startsWith("BM"))
-        return false;
-    switch (u32(data, BmpFileHeaderSize)) {
-    case 12:
-    case 40:
-    case 52:
-    case 56:
-    case 64:
-    case 108:
-    case 124:
-        return true;
-    default:
-        return false;
-    }
+    return data.size() >= qsizetype(KindBytes) && data.startsWith("BM") &&
+           Dib::isKnownHeaderSize(u32(data, BmpFileHeaderSize));
 }
 
 } // namespace

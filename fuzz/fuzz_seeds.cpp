@@ -1,6 +1,7 @@
 // fuzz_seeds DIR: writes the fuzzer's starting corpus into DIR, one small file of each kind the
-// decoder reads: icons of every depth with and without masks, bit fields, larger headers, PNG
-// entries, several images a file, a cursor, and plain PNG and BMP pictures.
+// decoder reads: icons of every depth with and without masks, bit fields and alpha bit fields,
+// every header size, run-length images (sound ones and hostile streams), PNG entries, several
+// images a file, a cursor, and plain PNG and BMP pictures.
 
 #include "tools/icowriter.h"
 
@@ -41,6 +42,16 @@ IcoWriter::Entry entry(int size, int bitsPerPixel)
     return result;
 }
 
+// Escapes of every kind, aimed past the image's edges, ending inside an absolute run.
+QByteArray hostileStream(int bitsPerIndex)
+{
+    IcoWriter::RunLengthStream stream(bitsPerIndex);
+    stream.run(255, 0x12).run(3, 0x34).endOfLine().absolute({1, 2, 3, 4, 5, 6, 7});
+    stream.delta(250, 1).run(2, 5).delta(3, 0).run(4, 0x67).endOfLine().endOfLine();
+    stream.absolute({8, 9, 10}).delta(0, 2).run(9, 1);
+    return stream.bytes() + QByteArray("\0\x20\x01\x02", 4);
+}
+
 QList<std::pair<QByteArray, QByteArray>> seeds()
 {
     QList<std::pair<QByteArray, QByteArray>> result;
@@ -60,6 +71,57 @@ QList<std::pair<QByteArray, QByteArray>> seeds()
                                QByteArray::number(headerSize) + ".ico",
                            IcoWriter::write({fields})});
         }
+    }
+    for (const int headerSize : {12, 16, 64}) {
+        for (const int depth : {1, 4, 8, 24}) {
+            IcoWriter::Entry old = entry(16, depth);
+            old.headerSize = headerSize;
+            result.append({"header" + QByteArray::number(headerSize) + "-depth" +
+                               QByteArray::number(depth) + ".ico",
+                           IcoWriter::write({old})});
+        }
+    }
+    for (const int headerSize : {52, 56}) {
+        for (const int depth : {16, 32}) {
+            IcoWriter::Entry fields = entry(16, depth);
+            fields.bitfields = true;
+            fields.headerSize = headerSize;
+            result.append({"bitfields" + QByteArray::number(depth) + "-" +
+                               QByteArray::number(headerSize) + ".ico",
+                           IcoWriter::write({fields})});
+        }
+    }
+    for (const int headerSize : {40, 52}) {
+        IcoWriter::Entry fields = entry(16, 16);
+        fields.bitfields = true;
+        fields.alphaBitfields = true;
+        fields.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
+        result.append({"alphabitfields16-" + QByteArray::number(headerSize) + ".ico",
+                       IcoWriter::write({fields})});
+        fields.bitsPerPixel = 32;
+        fields.masks = {};
+        result.append({"alphabitfields32-" + QByteArray::number(headerSize) + ".ico",
+                       IcoWriter::write({fields})});
+    }
+    for (const int depth : {4, 8}) {
+        const QByteArray name = "rle" + QByteArray::number(depth);
+        IcoWriter::Entry runs = entry(16, depth);
+        runs.runLength = true;
+        result.append({name + ".ico", IcoWriter::write({runs})});
+        runs.mask = false;
+        result.append({name + "-nomask.ico", IcoWriter::write({runs})});
+        result.append({name + "-bmp.ico", IcoWriter::bitmapFile(runs)});
+        runs.headerSize = 64;
+        result.append({name + "-header64.ico", IcoWriter::write({runs})});
+        runs.headerSize = 40;
+        runs.pixels = hostileStream(depth);
+        result.append({name + "-hostile.ico", IcoWriter::write({runs})});
+    }
+    for (const int headerSize : {12, 16, 56}) {
+        IcoWriter::Entry plain = entry(24, 24);
+        plain.headerSize = headerSize;
+        result.append(
+            {"bmp-header" + QByteArray::number(headerSize) + ".ico", IcoWriter::bitmapFile(plain)});
     }
     IcoWriter::Entry png = entry(32, 32);
     png.png = true;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -10,16 +11,20 @@ namespace IcoWriter {
 namespace {
 
 constexpr quint32 BiRgb = 0;
+constexpr quint32 BiRle8 = 1;
+constexpr quint32 BiRle4 = 2;
 constexpr quint32 BiBitfields = 3;
+constexpr quint32 BiAlphaBitfields = 6;
 constexpr quint32 LcsSrgb = 0x73524742; // 'sRGB'
 constexpr quint32 LcsGmImages = 4;
+constexpr int BmpFileHeaderSize = 14;
 
-struct ChannelMasks
+using Masks = std::array<quint32, 4>; // red, green, blue, alpha
+
+enum class Storage
 {
-    quint32 red = 0;
-    quint32 green = 0;
-    quint32 blue = 0;
-    quint32 alpha = 0;
+    IconImage,  // colour rows and AND mask stacked, bottom-up
+    BitmapFile, // colour rows only, the height the image's own
 };
 
 void appendU8(QByteArray &out, quint8 value)
@@ -70,16 +75,55 @@ QRgb writtenColour(QRgb pixel, bool mask)
                                         : qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
-ChannelMasks bitfieldMasks(int bitsPerPixel)
-{
-    if (bitsPerPixel == 16)
-        return {0xF800, 0x07E0, 0x001F, 0};
-    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-}
-
 bool usesBitfields(const Entry &entry)
 {
     return entry.bitfields && (entry.bitsPerPixel == 16 || entry.bitsPerPixel == 32);
+}
+
+bool usesRunLength(const Entry &entry)
+{
+    return entry.runLength && (entry.bitsPerPixel == 4 || entry.bitsPerPixel == 8);
+}
+
+quint32 compression(const Entry &entry)
+{
+    if (usesRunLength(entry))
+        return entry.bitsPerPixel == 8 ? BiRle8 : BiRle4;
+    if (usesBitfields(entry))
+        return entry.alphaBitfields ? BiAlphaBitfields : BiBitfields;
+    return BiRgb;
+}
+
+// How the pixels of 16 and 32 bits are packed.
+Masks channelMasks(const Entry &entry)
+{
+    if (usesBitfields(entry) && entry.masks != Masks{})
+        return entry.masks;
+    if (entry.bitsPerPixel == 32)
+        return {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    if (usesBitfields(entry))
+        return {0xF800, 0x07E0, 0x001F, 0};
+    return {0x7C00, 0x03E0, 0x001F, 0};
+}
+
+// The top bits of an 8-bit channel, or for a wider channel the value widened by repeating it.
+quint32 packChannel(int value, quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    const int width = std::popcount(mask);
+    quint32 bits = 0;
+    for (int shift = width - 8; shift > -8; shift -= 8)
+        bits |= shift >= 0 ? quint32(value) << shift : quint32(value) >> -shift;
+    return (bits & (mask >> std::countr_zero(mask))) << std::countr_zero(mask);
+}
+
+quint32 packPixel(QRgb pixel, const Masks &masks, bool mask)
+{
+    // Without an alpha channel, a transparent pixel is the AND mask's business.
+    const QRgb colour = masks[3] != 0 ? pixel : writtenColour(pixel, mask);
+    return packChannel(qRed(colour), masks[0]) | packChannel(qGreen(colour), masks[1]) |
+           packChannel(qBlue(colour), masks[2]) | packChannel(qAlpha(colour), masks[3]);
 }
 
 QList<QRgb> paletteFor(const QImage &image, const Entry &entry)
@@ -119,15 +163,6 @@ int nearestIndex(const QList<QRgb> &palette, QRgb colour)
     return best;
 }
 
-quint16 pack16(QRgb colour, bool fiveSixFive)
-{
-    const quint16 r = quint16(qRed(colour) >> 3);
-    const quint16 b = quint16(qBlue(colour) >> 3);
-    if (fiveSixFive)
-        return quint16(r << 11 | (qGreen(colour) >> 2) << 5 | b);
-    return quint16(r << 10 | (qGreen(colour) >> 3) << 5 | b);
-}
-
 // One row of colour bits, left to right, padded.
 QByteArray colourRow(const QRgb *line, int width, const Entry &entry, const QList<QRgb> &palette)
 {
@@ -146,25 +181,95 @@ QByteArray colourRow(const QRgb *line, int width, const Entry &entry, const QLis
             }
             appendU8(row, byte);
         }
-    } else {
+    } else if (bpp == 24) {
         for (int x = 0; x < width; ++x) {
-            const QRgb pixel = line[x];
-            if (bpp == 32) {
+            const QRgb colour = writtenColour(line[x], entry.mask);
+            appendU8(row, quint8(qBlue(colour)));
+            appendU8(row, quint8(qGreen(colour)));
+            appendU8(row, quint8(qRed(colour)));
+        }
+    } else {
+        const Masks masks = channelMasks(entry);
+        for (int x = 0; x < width; ++x) {
+            const quint32 pixel = packPixel(line[x], masks, entry.mask);
+            if (bpp == 32)
                 appendU32(row, pixel);
-                continue;
-            }
-            const QRgb colour = writtenColour(pixel, entry.mask);
-            if (bpp == 24) {
-                appendU8(row, quint8(qBlue(colour)));
-                appendU8(row, quint8(qGreen(colour)));
-                appendU8(row, quint8(qRed(colour)));
-            } else {
-                appendU16(row, pack16(colour, usesBitfields(entry)));
-            }
+            else
+                appendU16(row, quint16(pixel));
         }
     }
     row.resize(rowStride(width, bpp), '\0');
     return row;
+}
+
+// How many pixels from `x` on a single encoded run can give: one index at 8 bits, two in turn
+// at 4.
+int encodedRunLength(const QList<int> &indexes, int x, int end, int bitsPerIndex)
+{
+    const int period = bitsPerIndex == 8 ? 1 : 2;
+    int length = 1;
+    while (x + length < end && length < 255 &&
+           (length < period || indexes[x + length] == indexes[x + length - period]))
+        ++length;
+    return length;
+}
+
+// Transparent pixels are skipped: by a delta inside a row, by the end of the line after its
+// last opaque pixel. Repeats become encoded runs, the rest absolute runs.
+void encodeRow(RunLengthStream &stream, const QList<int> &indexes, const QList<bool> &skipped,
+               int bitsPerIndex)
+{
+    const int width = int(indexes.size());
+    int x = 0;
+    while (x < width) {
+        int gap = 0;
+        while (x + gap < width && skipped[x + gap])
+            ++gap;
+        if (x + gap == width)
+            return;
+        while (gap > 0) {
+            const int step = std::min(gap, 255);
+            stream.delta(step, 0);
+            x += step;
+            gap -= step;
+        }
+        int end = x; // the end of the opaque stretch, as far as one run reaches
+        while (end < width && !skipped[end] && end - x < 255)
+            ++end;
+        const int run = encodedRunLength(indexes, x, end, bitsPerIndex);
+        if (run >= 3 || end - x < 3) {
+            const int low = run > 1 ? indexes[x + 1] : 0;
+            stream.run(run, quint8(bitsPerIndex == 8 ? indexes[x] : indexes[x] << 4 | low));
+            x += run;
+            continue;
+        }
+        int literal = 3;
+        while (x + literal < end && encodedRunLength(indexes, x + literal, end, bitsPerIndex) < 3)
+            ++literal;
+        stream.absolute(QList<quint8>(indexes.begin() + x, indexes.begin() + x + literal));
+        x += literal;
+    }
+}
+
+// The colour rows as BI_RLE8 or BI_RLE4, in the order they are stored.
+QByteArray runLengthData(const QImage &image, const Entry &entry, const QList<QRgb> &palette,
+                         const QList<int> &rowOrder)
+{
+    RunLengthStream stream(entry.bitsPerPixel);
+    QList<int> indexes(image.width());
+    QList<bool> skipped(image.width());
+    for (qsizetype row = 0; row < rowOrder.size(); ++row) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(rowOrder[row]));
+        for (int x = 0; x < image.width(); ++x) {
+            skipped[x] = isTransparent(line[x]);
+            indexes[x] = nearestIndex(palette, writtenColour(line[x], entry.mask));
+        }
+        encodeRow(stream, indexes, skipped, entry.bitsPerPixel);
+        if (row + 1 < rowOrder.size())
+            stream.endOfLine();
+    }
+    stream.endOfBitmap();
+    return stream.bytes();
 }
 
 QByteArray maskRow(const QRgb *line, int width)
@@ -177,59 +282,116 @@ QByteArray maskRow(const QRgb *line, int width)
     return row;
 }
 
-void appendHeader(QByteArray &out, const QImage &image, const Entry &entry, quint32 sizeImage)
+bool isWindowsHeader(int headerSize)
 {
-    const bool bitfields = usesBitfields(entry);
-    const ChannelMasks masks = bitfields ? bitfieldMasks(entry.bitsPerPixel) : ChannelMasks{};
-    appendU32(out, quint32(entry.headerSize));
-    appendU32(out, quint32(image.width()));
-    appendU32(out, quint32(2 * image.height())); // colour bits and AND mask, stacked
+    return headerSize != 12 && headerSize != 16 && headerSize != 64;
+}
+
+// Bit-field masks a header of this size holds, from byte 40 on.
+int masksInHeader(int headerSize)
+{
+    if (!isWindowsHeader(headerSize) || headerSize < 52)
+        return 0;
+    return headerSize >= 56 ? 4 : 3;
+}
+
+// The masks BI_BITFIELDS and BI_ALPHABITFIELDS need that the header has no room for.
+QList<quint32> masksAfterHeader(const Entry &entry)
+{
+    QList<quint32> after;
+    if (!usesBitfields(entry) || !isWindowsHeader(entry.headerSize))
+        return after;
+    const Masks masks = channelMasks(entry);
+    const int count = entry.alphaBitfields ? 4 : 3;
+    for (int i = masksInHeader(entry.headerSize); i < count; ++i)
+        after.append(masks[size_t(i)]);
+    return after;
+}
+
+void appendHeader(QByteArray &out, const Entry &entry, int width, int height, quint32 sizeImage)
+{
+    const int headerSize = entry.headerSize;
+    appendU32(out, quint32(headerSize));
+    if (headerSize == 12) {
+        appendU16(out, quint16(width));
+        appendU16(out, quint16(height));
+        appendU16(out, 1);
+        appendU16(out, quint16(entry.bitsPerPixel));
+        return;
+    }
+    appendU32(out, quint32(width));
+    appendU32(out, quint32(height));
     appendU16(out, 1);
     appendU16(out, quint16(entry.bitsPerPixel));
-    appendU32(out, bitfields ? BiBitfields : BiRgb);
+    if (headerSize == 16)
+        return;
+    appendU32(out, compression(entry));
     appendU32(out, sizeImage);
     appendZeros(out, 4 * 4); // resolution, colours used (all), colours important (all)
-    if (entry.headerSize >= 108) {
-        appendU32(out, masks.red);
-        appendU32(out, masks.green);
-        appendU32(out, masks.blue);
-        appendU32(out, masks.alpha);
+    if (headerSize == 64) {
+        appendZeros(out, 24); // OS/2 units, orientation, halftoning, colour encoding
+        return;
+    }
+    const Masks masks = usesBitfields(entry) ? channelMasks(entry) : Masks{};
+    for (int i = 0; i < masksInHeader(headerSize); ++i)
+        appendU32(out, masks[size_t(i)]);
+    if (headerSize >= 108) {
         appendU32(out, LcsSrgb);
         appendZeros(out, 36 + 3 * 4); // endpoints and gamma, unused with sRGB
     }
-    if (entry.headerSize >= 124) {
+    if (headerSize >= 124) {
         appendU32(out, LcsGmImages);
         appendZeros(out, 3 * 4); // no colour profile, reserved
     }
-    if (bitfields && entry.headerSize == 40) {
-        appendU32(out, masks.red);
-        appendU32(out, masks.green);
-        appendU32(out, masks.blue);
-    }
 }
 
-QByteArray dibData(const QImage &image, const Entry &entry)
+struct DibBytes
+{
+    QByteArray bytes;
+    int pixelOffset = 0; // where the colour bits start
+};
+
+DibBytes dibData(const QImage &image, const Entry &entry, Storage storage, bool topDown = false)
 {
     const QList<QRgb> palette =
         isPaletted(entry.bitsPerPixel) ? paletteFor(image, entry) : QList<QRgb>();
     const int width = image.width();
     const int height = image.height();
-    const qint64 colourBytes = qint64(rowStride(width, entry.bitsPerPixel)) * height;
-    const qint64 maskBytes = entry.mask ? qint64(rowStride(width, 1)) * height : 0;
+    QList<int> rowOrder;
+    for (int row = 0; row < height; ++row)
+        rowOrder.append(topDown ? row : height - 1 - row);
 
-    QByteArray out;
-    appendHeader(out, image, entry, quint32(colourBytes + maskBytes));
-    for (const QRgb colour : palette)
-        appendU32(out, colour & 0x00FFFFFF); // B, G, R, reserved
-    for (int y = height - 1; y >= 0; --y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        out += colourRow(line, width, entry, palette);
+    QByteArray colours = entry.pixels;
+    if (colours.isEmpty() && usesRunLength(entry)) {
+        colours = runLengthData(image, entry, palette, rowOrder);
+    } else if (colours.isEmpty()) {
+        for (const int y : std::as_const(rowOrder))
+            colours += colourRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), width,
+                                 entry, palette);
     }
-    if (entry.mask) {
-        for (int y = height - 1; y >= 0; --y)
-            out += maskRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), width);
+    QByteArray mask;
+    if (storage == Storage::IconImage && entry.mask) {
+        for (const int y : std::as_const(rowOrder))
+            mask += maskRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), width);
     }
-    return out;
+    // A run-length stream's size is what says where it ends.
+    const auto sizeImage = quint32(colours.size() + (usesRunLength(entry) ? 0 : mask.size()));
+    const int storedHeight = storage == Storage::IconImage ? 2 * height : height;
+
+    DibBytes dib;
+    appendHeader(dib.bytes, entry, width, topDown ? -storedHeight : storedHeight, sizeImage);
+    for (const quint32 word : masksAfterHeader(entry))
+        appendU32(dib.bytes, word);
+    for (const QRgb colour : palette) {
+        appendU8(dib.bytes, quint8(qBlue(colour)));
+        appendU8(dib.bytes, quint8(qGreen(colour)));
+        appendU8(dib.bytes, quint8(qRed(colour)));
+        if (entry.headerSize != 12) // the core header's colours have no reserved byte
+            appendU8(dib.bytes, 0);
+    }
+    dib.pixelOffset = int(dib.bytes.size());
+    dib.bytes += colours + mask;
+    return dib;
 }
 
 quint8 directorySize(int pixels)
@@ -242,7 +404,7 @@ quint8 directorySize(int pixels)
 QByteArray imageData(const Entry &entry)
 {
     const QImage image = entry.image.convertToFormat(QImage::Format_ARGB32);
-    return entry.png ? imageFile(image, "PNG") : dibData(image, entry);
+    return entry.png ? imageFile(image, "PNG") : dibData(image, entry, Storage::IconImage).bytes;
 }
 
 QByteArray write(const QList<Entry> &entries, Type type)
@@ -291,6 +453,66 @@ QByteArray imageFile(const QImage &image, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return out;
+}
+
+QByteArray bitmapFile(const Entry &entry, bool topDown)
+{
+    const QImage image = entry.image.convertToFormat(QImage::Format_ARGB32);
+    const DibBytes dib = dibData(image, entry, Storage::BitmapFile, topDown);
+    QByteArray out("BM");
+    appendU32(out, quint32(BmpFileHeaderSize + dib.bytes.size()));
+    appendU32(out, 0); // reserved
+    appendU32(out, quint32(BmpFileHeaderSize + dib.pixelOffset));
+    return out + dib.bytes;
+}
+
+RunLengthStream::RunLengthStream(int bitsPerIndex)
+    : m_bitsPerIndex(bitsPerIndex)
+{
+}
+
+RunLengthStream &RunLengthStream::run(int count, quint8 index)
+{
+    appendU8(m_bytes, quint8(count));
+    appendU8(m_bytes, index);
+    return *this;
+}
+
+RunLengthStream &RunLengthStream::absolute(const QList<quint8> &indexes)
+{
+    appendU8(m_bytes, 0);
+    appendU8(m_bytes, quint8(indexes.size()));
+    QByteArray packed;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        if (m_bitsPerIndex == 8)
+            appendU8(packed, indexes[i]);
+        else if (i % 2 == 0)
+            appendU8(packed, quint8(indexes[i] << 4));
+        else
+            packed.back() = char(quint8(packed.back()) | (indexes[i] & 0x0F));
+    }
+    if (packed.size() % 2 != 0)
+        appendU8(packed, 0);
+    m_bytes += packed;
+    return *this;
+}
+
+RunLengthStream &RunLengthStream::endOfLine()
+{
+    return run(0, 0);
+}
+
+RunLengthStream &RunLengthStream::endOfBitmap()
+{
+    return run(0, 1);
+}
+
+RunLengthStream &RunLengthStream::delta(int right, int up)
+{
+    run(0, 2);
+    appendU8(m_bytes, quint8(right));
+    appendU8(m_bytes, quint8(up));
+    return *this;
 }
 
 QList<QRgb> standardPalette16()

@@ -101,6 +101,33 @@ inline QImage opaque(const QImage &image)
     return result;
 }
 
+// Where two images differ, for a readable failure.
+inline QByteArray difference(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size()) {
+        return "size " + QByteArray::number(actual.width()) + 'x' +
+               QByteArray::number(actual.height()) + ", expected " +
+               QByteArray::number(expected.width()) + 'x' + QByteArray::number(expected.height());
+    }
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return "pixel " + QByteArray::number(x) + ',' + QByteArray::number(y) + " is " +
+                       QByteArray::number(actual.pixel(x, y), 16) + ", expected " +
+                       QByteArray::number(expected.pixel(x, y), 16);
+            }
+        }
+    }
+    return {};
+}
+
+// In a test function: fails it at the first pixel that differs, transparent ones all alike.
+#define COMPARE_PIXELS(actual, expected)                                                           \
+    do {                                                                                           \
+        const QByteArray diff = difference(normalised(actual), normalised(expected));              \
+        QVERIFY2(diff.isEmpty(), diff.constData());                                                \
+    } while (false)
+
 inline IcoWriter::Entry entry(const QImage &image, int bitsPerPixel, bool mask = true)
 {
     IcoWriter::Entry result;

@@ -196,18 +196,22 @@ void TestBadIcons::failsWithItsCode_data()
                      u32At(two, Size))
         << Damaged;
 
-    for (const quint32 headerSize : {0u, 12u, 41u, 64u, 0xFFFFFFFFu})
+    for (const quint32 headerSize : {0u, 11u, 20u, 41u, 60u, 0xFFFFFFFFu})
         QTest::addRow("header size %u", headerSize)
             << patched32(eight, Header, headerSize) << Damaged;
     QTest::newRow("header longer than the image")
         << withImageSize(patched32(eight, Header, 108), 60) << Damaged;
     for (const quint16 depth : {0, 2, 3, 7, 31, 64, 0xFFFF})
         QTest::addRow("depth %d", depth) << patched16(eight, Header + DibDepth, depth) << Damaged;
-    for (const quint32 compression : {1u, 2u, 4u, 5u, 6u, 0xFFFFFFFFu})
+    // JPEG, PNG, values nobody defined; then compressions the depth cannot have.
+    for (const quint32 compression : {4u, 5u, 7u, 0xFFFFFFFFu})
         QTest::addRow("compression %u", compression)
             << patched32(eight, Header + DibCompression, compression) << Damaged;
+    QTest::newRow("RLE4 at 8 bits") << patched32(eight, Header + DibCompression, 2) << Damaged;
     QTest::newRow("bit fields at 8 bits")
         << patched32(eight, Header + DibCompression, 3) << Damaged;
+    QTest::newRow("alpha bit fields at 8 bits")
+        << patched32(eight, Header + DibCompression, 6) << Damaged;
 
     for (const qint32 width : {0, -1, -16, INT_MIN, 1025, INT_MAX})
         QTest::addRow("width %d", width)
@@ -268,12 +272,97 @@ void TestBadIcons::failsWithItsCode_data()
         pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 9, 0)}).convertToFormat(QImage::Format_RGB32),
         "BMP");
     QTest::newRow("BMP file cut short") << bmp.left(bmp.size() - 1) << Damaged;
-    QTest::newRow("BMP file with a core header") << patched32(bmp, 14, 12) << Damaged;
     QTest::newRow("BMP file of height INT_MIN")
         << patched32(bmp, 14 + DibHeight, quint32(INT_MIN)) << Damaged;
-    QTest::newRow("BMP file run-length encoded")
+    QTest::newRow("BMP file of 24 bits run-length encoded")
         << patched32(bmp, 14 + DibCompression, 1) << Damaged;
     QTest::newRow("BMP file with pixels past its end") << patched32(bmp, 10, 0xFFFFFFF0) << Damaged;
+
+    // The older and rarer headers.
+    const auto form = [](int bitsPerPixel, int headerSize) {
+        IcoWriter::Entry e =
+            entry(pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 0, 255)}, 5), bitsPerPixel);
+        e.headerSize = headerSize;
+        return e;
+    };
+    const QByteArray core = icon(form(8, 12));
+    QTest::newRow("core header, width 0") << patched16(core, Header + 4, 0) << Damaged;
+    QTest::newRow("core header, width 65535") << patched16(core, Header + 4, 0xFFFF) << Damaged;
+    QTest::newRow("core header, height 2 x 1025")
+        << patched16(core, Header + 6, 2 * 1025) << Damaged;
+    QTest::newRow("core header, depth 16 bits wide")
+        << patched16(core, Header + 10, 0xFFFF) << Damaged;
+    QTest::newRow("core header, colour table cut short")
+        << withImageSize(core, 12 + 255 * 3) << Damaged;
+    QTest::newRow("core header, pixels cut short")
+        << withImageSize(core, 12 + 256 * 3 + 16 * 15) << Damaged;
+    QTest::newRow("16-byte header in 15 bytes") << withImageSize(icon(form(8, 16)), 15) << Damaged;
+    const QByteArray os2 = icon(form(8, 64));
+    QTest::newRow("64-byte header, Huffman coding")
+        << patched32(os2, Header + DibCompression, 3) << Damaged;
+    QTest::newRow("64-byte header, RLE24") << patched32(os2, Header + DibCompression, 4) << Damaged;
+    QTest::newRow("64-byte header in 60 bytes") << withImageSize(os2, 60) << Damaged;
+
+    IcoWriter::Entry alphaFields = form(32, 40);
+    alphaFields.bitfields = true;
+    alphaFields.alphaBitfields = true;
+    QTest::newRow("alpha bit fields, alpha mask cut short")
+        << withImageSize(icon(alphaFields), 52) << Damaged;
+    QTest::newRow("alpha bit fields, alpha mask not contiguous")
+        << patched32(icon(alphaFields), Header + 52, 0xF0F00000) << Damaged;
+    alphaFields.headerSize = 52;
+    QTest::newRow("alpha bit fields after a 52-byte header, cut short")
+        << withImageSize(icon(alphaFields), 54) << Damaged;
+
+    // Run-length streams: a stream with no room for one escape is damaged; any other, however
+    // hostile, is an image with what it holds.
+    IcoWriter::Entry runs = form(8, 40);
+    runs.runLength = true;
+    const QByteArray rle8 = icon(runs);
+    constexpr qsizetype StreamSize = Header + 20;
+    constexpr qsizetype Rle8Pixels = 40 + 256 * 4;
+    QTest::newRow("RLE8 stream missing") << withImageSize(rle8, Rle8Pixels) << Damaged;
+    QTest::newRow("RLE8 stream of one byte") << withImageSize(rle8, Rle8Pixels + 1) << Damaged;
+    QTest::newRow("RLE8 stream said to be one byte long")
+        << patched32(rle8, StreamSize, 1) << Damaged;
+    QTest::newRow("RLE8 stream said to be 4 GiB long")
+        << patched32(rle8, StreamSize, 0xFFFFFFFF) << 0;
+    QTest::newRow("RLE8 stream said to be 0 bytes long") << patched32(rle8, StreamSize, 0) << 0;
+    QTest::newRow("RLE8 stream cut short after two bytes")
+        << withImageSize(rle8, Rle8Pixels + 2) << 0;
+    QTest::newRow("RLE8 1024 x 1024 from a stream of 16 x 16")
+        << patched32(patched32(rle8, Header + DibWidth, 1024), Header + DibHeight, 2048) << 0;
+    QTest::newRow("RLE8 pixels read as RLE4")
+        << patched16(patched32(rle8, Header + DibCompression, 2), Header + DibDepth, 4) << 0;
+    QTest::newRow("RLE8 at 4 bits")
+        << patched32(icon(form(4, 40)), Header + DibCompression, 1) << Damaged;
+    QTest::newRow("RLE8 at 1 bit")
+        << patched32(icon(form(1, 40)), Header + DibCompression, 1) << Damaged;
+    QTest::newRow("RLE4 at 32 bits")
+        << patched32(icon(form(32, 40)), Header + DibCompression, 2) << Damaged;
+    const QByteArray garbage = [] {
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i)
+            bytes.append(char((i * 151 + 7) % 256 * (i % 5 != 0)));
+        return bytes;
+    }();
+    for (const int depth : {8, 4}) {
+        IcoWriter::Entry noise = form(depth, 40);
+        noise.runLength = true;
+        noise.pixels = garbage;
+        QTest::addRow("RLE%d stream of noise", depth) << icon(noise) << 0;
+    }
+
+    runs.mask = false;
+    const QByteArray rleFile = IcoWriter::bitmapFile(runs);
+    QTest::newRow("BMP file, RLE8 rows top-down") << IcoWriter::bitmapFile(runs, true) << Damaged;
+    QTest::newRow("BMP file, RLE8 stream missing") << rleFile.left(14 + Rle8Pixels) << Damaged;
+    QTest::newRow("BMP file, RLE8 pixels past its end")
+        << patched32(rleFile, 10, 0xFFFFFFF0) << Damaged;
+    QTest::newRow("BMP file, RLE8 cut short: what it holds")
+        << rleFile.left((14 + Rle8Pixels + rleFile.size()) / 2) << 0;
+    QTest::newRow("BMP file, 16-byte header cut short")
+        << IcoWriter::bitmapFile(form(24, 16)).left(14 + 15) << Damaged;
 }
 
 void TestBadIcons::failsWithItsCode()

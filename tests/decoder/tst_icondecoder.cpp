@@ -51,32 +51,6 @@ QList<QRgb> coloursFor(int bitsPerPixel, bool fiveSixFive)
     }
 }
 
-// Where two images differ, for a readable failure.
-QByteArray difference(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size()) {
-        return "size " + QByteArray::number(actual.width()) + 'x' +
-               QByteArray::number(actual.height()) + ", expected " +
-               QByteArray::number(expected.width()) + 'x' + QByteArray::number(expected.height());
-    }
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y)) {
-                return "pixel " + QByteArray::number(x) + ',' + QByteArray::number(y) + " is " +
-                       QByteArray::number(actual.pixel(x, y), 16) + ", expected " +
-                       QByteArray::number(expected.pixel(x, y), 16);
-            }
-        }
-    }
-    return {};
-}
-
-#define COMPARE_PIXELS(actual, expected)                                                           \
-    do {                                                                                           \
-        const QByteArray diff = difference(normalised(actual), normalised(expected));              \
-        QVERIFY2(diff.isEmpty(), diff.constData());                                                \
-    } while (false)
-
 QImage decodedImage(const QByteArray &file, qsizetype index = 0)
 {
     const Picture decoded = IconBytes(file).file.decodeImage(index);

@@ -91,6 +91,13 @@ private slots:
     void qtReadsWhatWeWrite();
     void layout_data();
     void layout();
+    void headerForms_data();
+    void headerForms();
+    void runLengthEncoding_data();
+    void runLengthEncoding();
+    void runLengthStreamEscapes();
+    void bitmapFileLayout_data();
+    void bitmapFileLayout();
     void directoryDescribesEveryEntry();
     void sixteenBitChannels();
     void cursorKeepsItsHotSpot();
@@ -188,6 +195,193 @@ void TestIcoWriter::layout()
         QCOMPARE(u32At(data, 40), 0x00FF0000u);
         QCOMPARE(u32At(data, 52), 0xFF000000u);
     }
+}
+
+void TestIcoWriter::headerForms_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<QByteArray>("compression"); // "bitfields", "alpha", "rle" or empty
+    QTest::addColumn<int>("pixelOffset");
+    QTest::addColumn<QList<quint32>>("masks"); // from byte 40 on
+    // A 5 x 3 image.
+    QTest::newRow("core header, 8 bits: 3-byte colours")
+        << 12 << 8 << QByteArray() << 12 + 256 * 3 << QList<quint32>{};
+    QTest::newRow("core header, 24 bits") << 12 << 24 << QByteArray() << 12 << QList<quint32>{};
+    QTest::newRow("16-byte header, 4 bits")
+        << 16 << 4 << QByteArray() << 16 + 16 * 4 << QList<quint32>{};
+    QTest::newRow("64-byte header, RLE8")
+        << 64 << 8 << QByteArray("rle") << 64 + 256 * 4 << QList<quint32>{};
+    QTest::newRow("40-byte header, RLE4")
+        << 40 << 4 << QByteArray("rle") << 40 + 16 * 4 << QList<quint32>{};
+    QTest::newRow("52-byte header, bit fields in it")
+        << 52 << 16 << QByteArray("bitfields") << 52 << QList<quint32>{0xF800, 0x07E0, 0x001F};
+    QTest::newRow("52-byte header, alpha bit fields: the alpha mask follows")
+        << 52 << 32 << QByteArray("alpha") << 56
+        << QList<quint32>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    QTest::newRow("40-byte header, alpha bit fields: all four follow")
+        << 40 << 32 << QByteArray("alpha") << 56
+        << QList<quint32>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    QTest::newRow("56-byte header, bit fields in it")
+        << 56 << 32 << QByteArray("bitfields") << 56
+        << QList<quint32>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    QTest::newRow("124-byte header, alpha bit fields")
+        << 124 << 32 << QByteArray("alpha") << 124
+        << QList<quint32>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+}
+
+void TestIcoWriter::headerForms()
+{
+    QFETCH(int, headerSize);
+    QFETCH(int, bitsPerPixel);
+    QFETCH(QByteArray, compression);
+    QFETCH(int, pixelOffset);
+    QFETCH(QList<quint32>, masks);
+    IcoWriter::Entry e = entry(testPattern(5, 3), bitsPerPixel);
+    e.palette = IcoWriter::standardPalette16();
+    e.headerSize = headerSize;
+    e.bitfields = compression == "bitfields" || compression == "alpha";
+    e.alphaBitfields = compression == "alpha";
+    e.runLength = compression == "rle";
+
+    const QByteArray data = IcoWriter::imageData(e);
+    QCOMPARE(u32At(data, 0), quint32(headerSize));
+    if (headerSize == 12) {
+        QCOMPARE(u16At(data, 4), 5);
+        QCOMPARE(u16At(data, 6), 6); // colour bits and mask stacked
+        QCOMPARE(u16At(data, 10), quint16(bitsPerPixel));
+    } else {
+        QCOMPARE(u32At(data, 4), 5u);
+        QCOMPARE(u32At(data, 8), 6u);
+        QCOMPARE(u16At(data, 14), quint16(bitsPerPixel));
+    }
+    if (headerSize > 16) {
+        const QHash<QByteArray, quint32> values = {{"bitfields", 3}, {"alpha", 6}};
+        const quint32 expected =
+            e.runLength ? (bitsPerPixel == 8 ? 1 : 2) : values.value(compression);
+        QCOMPARE(u32At(data, 16), expected);
+    }
+    for (qsizetype i = 0; i < masks.size(); ++i)
+        QCOMPARE(u32At(data, 40 + 4 * i), masks[i]);
+
+    constexpr int MaskBytes = 3 * 4;
+    const int colourBytes = int(data.size()) - pixelOffset - MaskBytes;
+    if (e.runLength)
+        QCOMPARE(u32At(data, 20), quint32(colourBytes)); // where the stream ends
+    else
+        QCOMPARE(colourBytes, 3 * ((5 * bitsPerPixel + 31) / 32 * 4));
+}
+
+void TestIcoWriter::runLengthEncoding_data()
+{
+    QTest::addColumn<int>("bitsPerIndex");
+    QTest::addColumn<QList<QByteArray>>("rows"); // top to bottom; 'a'-'e' colours, '.' none
+    QTest::addColumn<QByteArray>("stream");
+
+    QTest::newRow("RLE8: runs, gaps, absolute runs") << 8 << QList<QByteArray>{"aaaa.bcd..ee"}
+                                                     << QByteArray("\4\0"
+                                                                   "\0\2\1\0"
+                                                                   "\0\3\1\2\3\0"
+                                                                   "\0\2\2\0"
+                                                                   "\2\4"
+                                                                   "\0\1",
+                                                                   20);
+    QTest::newRow("RLE4: pairs alternate, absolute runs padded by bytes")
+        << 4 << QList<QByteArray>{"aaaa.bcd..ee"}
+        << QByteArray("\4\0"
+                      "\0\2\1\0"
+                      "\0\3\x12\x30"
+                      "\0\2\2\0"
+                      "\2\x44"
+                      "\0\1",
+                      18);
+    QTest::newRow("RLE4: two colours in turn are one run") << 4 << QList<QByteArray>{"ababab"}
+                                                           << QByteArray("\6\x01"
+                                                                         "\0\1",
+                                                                         4);
+    QTest::newRow("bottom row first; a transparent row is an end of line")
+        << 8 << QList<QByteArray>{"ab", ".."}
+        << QByteArray("\0\0"
+                      "\1\0"
+                      "\1\1"
+                      "\0\1",
+                      8);
+}
+
+void TestIcoWriter::runLengthEncoding()
+{
+    QFETCH(int, bitsPerIndex);
+    QFETCH(QList<QByteArray>, rows);
+    QFETCH(QByteArray, stream);
+    const QList<QRgb> colours = IcoWriter::standardPalette16();
+    QImage image(int(rows.first().size()), int(rows.size()), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const char c = rows[y][x];
+            image.setPixel(x, y, c == '.' ? qRgba(0, 0, 0, 0) : colours[c - 'a']);
+        }
+    }
+    IcoWriter::Entry e = entry(image, bitsPerIndex);
+    e.palette = colours;
+    e.runLength = true;
+    e.mask = false;
+    const QByteArray data = IcoWriter::imageData(e);
+    QCOMPARE(data.mid(40 + (4 << bitsPerIndex)), stream);
+}
+
+void TestIcoWriter::runLengthStreamEscapes()
+{
+    QCOMPARE(IcoWriter::RunLengthStream(8).absolute({1, 2, 3}).bytes(),
+             QByteArray("\0\3\1\2\3\0", 6));
+    QCOMPARE(IcoWriter::RunLengthStream(4).absolute({1, 2, 3, 4, 5}).bytes(),
+             QByteArray("\0\5\x12\x34\x50\0", 6));
+    QCOMPARE(IcoWriter::RunLengthStream(4).absolute({1, 2, 3}).bytes(),
+             QByteArray("\0\3\x12\x30", 4));
+    QCOMPARE(IcoWriter::RunLengthStream(8).delta(7, 250).endOfLine().endOfBitmap().bytes(),
+             QByteArray("\0\2\7\xfa"
+                        "\0\0"
+                        "\0\1",
+                        8));
+}
+
+void TestIcoWriter::bitmapFileLayout_data()
+{
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<int>("pixelOffset");
+    QTest::addColumn<int>("size");
+    // A 5 x 3 image, no AND mask.
+    QTest::newRow("24 bits") << 24 << 40 << false << 14 + 40 << 14 + 40 + 3 * 16;
+    QTest::newRow("24 bits, top-down") << 24 << 40 << true << 14 + 40 << 14 + 40 + 3 * 16;
+    QTest::newRow("4 bits, core header")
+        << 4 << 12 << false << 14 + 12 + 16 * 3 << 14 + 12 + 16 * 3 + 3 * 4;
+    QTest::newRow("8 bits, 56-byte header")
+        << 8 << 56 << false << 14 + 56 + 256 * 4 << 14 + 56 + 256 * 4 + 3 * 8;
+}
+
+void TestIcoWriter::bitmapFileLayout()
+{
+    QFETCH(int, bitsPerPixel);
+    QFETCH(int, headerSize);
+    QFETCH(bool, topDown);
+    QFETCH(int, pixelOffset);
+    QFETCH(int, size);
+    IcoWriter::Entry e = entry(testPattern(5, 3), bitsPerPixel);
+    e.palette = IcoWriter::standardPalette16();
+    e.headerSize = headerSize;
+    const QByteArray file = IcoWriter::bitmapFile(e, topDown);
+    QVERIFY(file.startsWith("BM"));
+    QCOMPARE(file.size(), size);
+    QCOMPARE(u32At(file, 2), quint32(size));
+    QCOMPARE(u32At(file, 10), quint32(pixelOffset));
+    QCOMPARE(u32At(file, 14), quint32(headerSize));
+    const int height = headerSize == 12 ? qint16(u16At(file, 14 + 6)) : qint32(u32At(file, 14 + 8));
+    QCOMPARE(height, topDown ? -3 : 3);       // its own height: no AND mask
+    if (headerSize == 12 || headerSize == 40) // the forms Qt reads
+        QVERIFY(samePixels(
+            QImage::fromData(file, "BMP").convertToFormat(QImage::Format_ARGB32),
+            e.image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32)));
 }
 
 void TestIcoWriter::directoryDescribesEveryEntry()
