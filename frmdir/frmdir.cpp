@@ -99,7 +99,7 @@ void FRMDir::echoPath()
 void FRMDir::chooseFolder()
 {
     hide();
-    m_mainFileList.setPath(m_folders->path());
+    m_mainFileList.setFolder(m_folders->pathBytes());
 }
 
 void FRMDir::cancel()
