@@ -2,6 +2,7 @@
 
 #include "frmdir/dirlistbox.h"
 #include "frmdir/drivelistbox.h"
+#include "frmdir/enterkeybutton.h"
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
 #include "toolkit/fixeddialog.h"
@@ -12,13 +13,12 @@
 #include <QPushButton>
 
 namespace {
-// Neither button is the dialog's default, so Enter in the directory list opens a folder.
+// Neither button is the dialog's default, so Enter in the directory list opens a folder; Enter
+// on a focused button presses it.
 QPushButton *nonDefaultButton(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new EnterKeyButton(text, parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "icabout/picturebox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <utility>
 
 PictureBox::PictureBox(QWidget *parent)
     : QLabel(parent)
@@ -21,4 +24,34 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     // Releasing the button away from the picture takes the click back.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    // Holding Space down repeats the press, not the click.
+    if (!event->isAutoRepeat())
+        m_spaceDown = true;
+    event->accept();
+}
+
+void PictureBox::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space) {
+        QLabel::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && std::exchange(m_spaceDown, false))
+        emit clicked();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent *event)
+{
+    // Tabbing away with Space held takes the press back, as a button does.
+    m_spaceDown = false;
+    QLabel::focusOutEvent(event);
 }

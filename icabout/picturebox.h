@@ -3,7 +3,7 @@
 #include <QLabel>
 
 // A picture in a thin frame that reports a click: the left button pressed on it and released
-// over it.
+// over it, or, while it has the focus, Space pressed and released, as on a push button.
 class PictureBox : public QLabel
 {
     Q_OBJECT
@@ -17,4 +17,10 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_spaceDown = false;
 };

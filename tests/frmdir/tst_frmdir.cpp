@@ -150,6 +150,8 @@ private slots:
     void openingAFolderPutsItsPathInTheTextBox();
     void openingAFolderOnTheWayDownGoesUp();
     void folderNamedInBytesThatAreNotUtf8OpensByItsBytes();
+    void enterOnAFocusedButtonPressesIt_data();
+    void enterOnAFocusedButtonPressesIt();
     void enterElsewhereChoosesNothing_data();
     void enterElsewhereChoosesNothing();
     void typingMovesOnlyTheHighlight();
@@ -349,6 +351,41 @@ void TestFRMDir::folderNamedInBytesThatAreNotUtf8OpensByItsBytes()
     chooser.ok().click();
     QCOMPARE(chooser.mainFileList.listCount(), 1);
     QCOMPARE(chooser.mainFileList.filePath(0), QByteArray(cafe + "/icon.ico"));
+}
+
+void TestFRMDir::enterOnAFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("OK, Return") << "CMDOK" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("OK, keypad Enter") << "CMDOK" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Cancel, Return") << "CMDCancel" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Cancel, keypad Enter")
+        << "CMDCancel" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestFRMDir::enterOnAFocusedButtonPressesIt()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const FolderFixture folder({});
+    Chooser chooser;
+    bool becameDefault = true;
+    chooser.showModal([&](QDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        chooser.openFolder(folder.path());
+        auto *pressed = dialog.findChild<QPushButton *>(button);
+        pressed->setFocus(Qt::TabFocusReason);
+        becameDefault = chooser.ok().isDefault() || chooser.cancel().isDefault();
+        QTest::keyClick(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    QVERIFY(!becameDefault);
+    QVERIFY(!chooser.dialog.isVisible());
+    const bool ok = button == QLatin1String("CMDOK");
+    QCOMPARE(chooser.dialog.chosenPath(), ok ? folder.path() : QString());
+    QCOMPARE(listedFolder(chooser.mainFileList), ok ? folder.path() : QString());
 }
 
 void TestFRMDir::enterElsewhereChoosesNothing_data()

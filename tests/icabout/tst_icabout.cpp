@@ -125,6 +125,7 @@ private slots:
     void pictureIsTheProgramIconOnMagenta();
     void pictureFillsItsThinFrame();
     void windowIconIsAnOpaqueDrawingOfItsOwn();
+    void pictureClickBeepsAndTellsTheJokeEachTime_data();
     void pictureClickBeepsAndTellsTheJokeEachTime();
     void otherGesturesDoNothing_data();
     void otherGesturesDoNothing();
@@ -274,8 +275,21 @@ void TestIcAbout::windowIconIsAnOpaqueDrawingOfItsOwn()
     QVERIFY(image != programIconImage());
 }
 
+void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+    QTest::newRow("left click") << Gesture(
+        [](icabout &box) { QTest::mouseClick(picture(box), Qt::LeftButton); });
+    // A keyboard user tabs to the picture and presses Space, as on a button.
+    QTest::newRow("Space on the focused picture") << Gesture([](icabout &box) {
+        picture(box)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    });
+}
+
 void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime()
 {
+    QFETCH(Gesture, gesture);
     ScriptedToolkit toolkit;
     lookAtAbout(toolkit, m_mainWindow, [&](icabout &box) {
         const QImage before = box.grab().toImage();
@@ -284,7 +298,7 @@ void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime()
             toolkit.expectBeep();
             toolkit.expectMessage(Joke, MessageStyle::Exclamation, JokeTitle,
                                   [&] { openWhileTelling = box.isVisible(); });
-            QTest::mouseClick(picture(box), Qt::LeftButton);
+            gesture(box);
             QVERIFY(openWhileTelling);
             QVERIFY(box.isVisible());
             QCOMPARE(box.grab().toImage(), before);
@@ -308,9 +322,15 @@ void TestIcAbout::otherGesturesDoNothing_data()
         << Gesture([](icabout &box) { QTest::mouseClick(aboutText(box), Qt::LeftButton); });
     QTest::newRow("click on the box") << Gesture(
         [](icabout &box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 150)); });
-    QTest::newRow("Space on the focused picture") << Gesture([](icabout &box) {
+    QTest::newRow("another key on the focused picture") << Gesture([](icabout &box) {
         picture(box)->setFocus();
-        QTest::keyClick(picture(box), Qt::Key_Space);
+        QTest::keyClick(picture(box), Qt::Key_A);
+    });
+    QTest::newRow("Space released after the focus left the picture") << Gesture([](icabout &box) {
+        picture(box)->setFocus();
+        QTest::keyPress(picture(box), Qt::Key_Space);
+        okButton(box)->setFocus();
+        QTest::keyRelease(picture(box), Qt::Key_Space);
     });
 }
 
@@ -329,6 +349,10 @@ void TestIcAbout::closingDestroysTheBox_data()
     QTest::addColumn<Gesture>("gesture");
     QTest::newRow("Otay! clicked")
         << Gesture([](icabout &box) { QTest::mouseClick(okButton(box), Qt::LeftButton); });
+    QTest::newRow("Return on the focused Otay!")
+        << Gesture([](icabout &box) { QTest::keyClick(okButton(box), Qt::Key_Return); });
+    QTest::newRow("keypad Enter on the focused Otay!") << Gesture(
+        [](icabout &box) { QTest::keyClick(okButton(box), Qt::Key_Enter, Qt::KeypadModifier); });
     QTest::newRow("Enter with the focus on the picture") << Gesture([](icabout &box) {
         picture(box)->setFocus();
         QTest::keyClick(picture(box), Qt::Key_Return);
