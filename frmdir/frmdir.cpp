@@ -38,16 +38,20 @@ FRMDir::FRMDir(FileListBox &mainFileList, QWidget *parent)
 
     m_drives->setObjectName(QStringLiteral("DRVDir"));
     m_drives->setGeometry(twipsRect(120, 120, 2175, 330));
+    m_drives->setAccessibleName(QStringLiteral("Drive"));
 
     m_folders->setObjectName(QStringLiteral("FLEDir"));
     m_folders->setGeometry(twipsRect(120, 480, 2175, 1710));
     m_folders->setFont(designFont(QStringLiteral("Arial"), 8.25, false));
+    m_folders->setAccessibleName(QStringLiteral("Folders"));
 
     auto *label = new QLabel(QStringLiteral("Directory"), this);
     label->setObjectName(QStringLiteral("LBLDir"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(twipsRect(2520, 480, 2535, 255));
+    // Names the path box for a screen reader; the caption has no access key, so none is made.
+    label->setBuddy(m_pathText);
 
     m_pathText->setObjectName(QStringLiteral("TXTDir"));
     m_pathText->setAlignment(Qt::AlignLeft | Qt::AlignTop);

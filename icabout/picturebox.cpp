@@ -1,13 +1,47 @@
 #include "icabout/picturebox.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <utility>
 
+namespace {
+// The picture is an image to a screen reader, and one that can be pressed as a click does.
+class PictureAccessible : public QAccessibleWidget
+{
+public:
+    explicit PictureAccessible(PictureBox *picture)
+        : QAccessibleWidget(picture, QAccessible::Graphic)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            emit static_cast<PictureBox *>(widget())->clicked();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(PictureBox::staticMetaObject.className()))
+        return new PictureAccessible(static_cast<PictureBox *>(object));
+    return nullptr;
+}
+} // namespace
+
 PictureBox::PictureBox(QWidget *parent)
     : QLabel(parent)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(&pictureAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAlignment(Qt::AlignCenter);
