@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <utility>
 
@@ -88,4 +89,19 @@ void PictureBox::focusOutEvent(QFocusEvent *event)
     // Tabbing away with Space held takes the press back, as a button does.
     m_spaceDown = false;
     QLabel::focusOutEvent(event);
+}
+
+void PictureBox::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Dots of black and white two pixels wide, over the frame and the picture's edge: seen on
+    // any picture and any background.
+    QPainter painter(this);
+    const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(ring);
+    painter.setPen(QPen(Qt::black, 2, Qt::DotLine));
+    painter.drawRect(ring);
 }

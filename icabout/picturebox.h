@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A picture in a thin frame that reports a click: the left button pressed on it and released
-// over it, or, while it has the focus, Space pressed and released, as on a push button.
+// over it, or, while it has the focus, Space pressed and released, as on a push button. The
+// focus shows as a dotted ring over the frame.
 class PictureBox : public QLabel
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_spaceDown = false;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -124,6 +125,7 @@ private slots:
     void tabGoesFromTheButtonToThePictureOnly();
     void pictureIsTheProgramIconOnMagenta();
     void pictureFillsItsThinFrame();
+    void focusOnThePictureShows();
     void windowIconIsAnOpaqueDrawingOfItsOwn();
     void pictureClickBeepsAndTellsTheJokeEachTime_data();
     void pictureClickBeepsAndTellsTheJokeEachTime();
@@ -256,6 +258,25 @@ void TestIcAbout::pictureFillsItsThinFrame()
     }
 }
 
+void TestIcAbout::focusOnThePictureShows()
+{
+    ScriptedToolkit toolkit;
+    lookAtAbout(toolkit, m_mainWindow, [&](icabout &box) {
+        const QImage unfocused = picture(box)->grab().toImage();
+        QTest::keyClick(&box, Qt::Key_Tab);
+        QVERIFY(picture(box)->hasFocus());
+        const QImage focused = picture(box)->grab().toImage();
+        QVERIFY(focused != unfocused);
+        // Black and white dots on the frame, seen on any background.
+        QSet<QRgb> frameColours;
+        for (int x = 0; x < focused.width(); ++x)
+            frameColours.insert(focused.pixel(x, 0));
+        QCOMPARE(frameColours, QSet<QRgb>({qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+        QTest::keyClick(&box, Qt::Key_Tab);
+        QCOMPARE(picture(box)->grab().toImage(), unfocused);
+    });
+}
+
 void TestIcAbout::windowIconIsAnOpaqueDrawingOfItsOwn()
 {
     QIcon icon;
@@ -277,21 +298,25 @@ void TestIcAbout::windowIconIsAnOpaqueDrawingOfItsOwn()
 
 void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime_data()
 {
+    QTest::addColumn<bool>("focusThePicture");
     QTest::addColumn<Gesture>("gesture");
-    QTest::newRow("left click") << Gesture(
-        [](icabout &box) { QTest::mouseClick(picture(box), Qt::LeftButton); });
-    // A keyboard user tabs to the picture and presses Space, as on a button.
-    QTest::newRow("Space on the focused picture") << Gesture([](icabout &box) {
-        picture(box)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::newRow("left click") << false << Gesture([](icabout &box) {
+        QTest::mouseClick(picture(box), Qt::LeftButton);
     });
+    // A keyboard user tabs to the picture and presses Space, as on a button.
+    QTest::newRow("Space on the focused picture")
+        << true
+        << Gesture([](icabout &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
 }
 
 void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime()
 {
+    QFETCH(bool, focusThePicture);
     QFETCH(Gesture, gesture);
     ScriptedToolkit toolkit;
     lookAtAbout(toolkit, m_mainWindow, [&](icabout &box) {
+        if (focusThePicture)
+            QTest::keyClick(&box, Qt::Key_Tab);
         const QImage before = box.grab().toImage();
         for (int click = 1; click <= 2; ++click) {
             bool openWhileTelling = false;
