@@ -199,8 +199,9 @@ void TestAccessibility::focusableControlsHaveNamesOfTheirOwn()
                      qPrintable(name + QStringLiteral(" names two controls")));
             names.append(name);
         }
+        // The main window is worked through its menu bar alone; the dialogs have controls.
         QVERIFY2(!names.isEmpty() || window == &windows.browser.window,
-                 qPrintable(window->objectName()));
+                 qPrintable(window->objectName() + QStringLiteral(" has no focusable control")));
     }
 }
 
