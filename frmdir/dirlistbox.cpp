@@ -1,18 +1,21 @@
 #include "frmdir/dirlistbox.h"
 
+#include "frmdir/folderlistmodel.h"
 #include "frmdir/mounts.h"
-#include "toolkit/filelist.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
-constexpr int PathRole = Qt::UserRole;
-constexpr int DepthRole = Qt::UserRole + 1;
 constexpr int IndentPerDepth = 8; // pixels, half a folder icon
+const QByteArray Root = QByteArrayLiteral("/");
 
 // Shifts each folder right by its depth, so the list reads as a path from the root down.
 class IndentingDelegate : public QStyledItemDelegate
@@ -36,128 +39,123 @@ public:
 private:
     static int indent(const QModelIndex &index)
     {
-        return index.data(DepthRole).toInt() * IndentPerDepth;
+        return index.data(FolderListModel::DepthRole).toInt() * IndentPerDepth;
     }
 };
 
-bool canList(const QString &folder)
+bool canList(const QByteArray &folder)
 {
-    const QFileInfo info(folder);
-    return info.isDir() && info.isReadable() && info.isExecutable();
+    struct stat status;
+    return stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           access(folder.constData(), R_OK | X_OK) == 0;
 }
 
-// The folder a path names, or the nearest ancestor of it that can be listed.
-QString listableFolder(const QString &path)
+QByteArray parentOf(const QByteArray &folder)
 {
-    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!canList(folder) && !QDir(folder).isRoot())
-        folder = QFileInfo(folder).path();
+    const qsizetype separator = folder.lastIndexOf('/');
+    return separator > 0 ? folder.first(separator) : Root;
+}
+
+// The folder itself, or the nearest ancestor of it that can be listed.
+QByteArray listableFolder(QByteArray folder)
+{
+    while (!canList(folder) && folder != Root)
+        folder = parentOf(folder);
     return folder;
 }
 
 // What setting the path opens: nothing for empty text, the root for "c:\", else the folder.
-QString folderToOpen(const QString &path)
+QByteArray folderToOpen(const QString &path)
 {
     if (path.isEmpty())
         return {};
     if (path.compare(QLatin1String("c:\\"), Qt::CaseInsensitive) == 0)
-        return QDir::rootPath();
-    return listableFolder(path);
+        return Root;
+    return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-QString childPath(const QString &folder, const QString &name)
+bool isAtOrUnder(const QByteArray &folder, const QByteArray &ancestor)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
+    return folder.startsWith(ancestor) &&
+           (folder.size() == ancestor.size() || ancestor.endsWith('/') ||
+            folder.at(ancestor.size()) == '/');
 }
 
-// Names that are not valid in the file-name encoding cannot be opened through a QString path.
-QStringList subfolderNames(const QString &folder)
+// The mount point that holds the folder. The mount table names drives as text, so a folder
+// under a drive whose own name is not valid UTF-8 counts as lying on the root's drive.
+QByteArray driveHolding(const QByteArray &folder)
 {
-    const FileList folders = FileList::subfolders(QFile::encodeName(folder));
-    QStringList names;
-    for (qsizetype i = 0; i < folders.count(); ++i) {
-        const QString name = folders.name(i);
-        if (QFile::encodeName(name) == folders.nameBytes(i))
-            names.append(name);
-    }
-    return names;
+    const QByteArray drive = QFile::encodeName(driveOf(QFile::decodeName(folder), mountedDrives()));
+    return isAtOrUnder(folder, drive) ? drive : Root;
 }
 } // namespace
 
 DirListBox::DirListBox(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_model(new FolderListModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                  style()->standardIcon(QStyle::SP_DirClosedIcon), this))
 {
+    setModel(m_model);
     setItemDelegate(new IndentingDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line high: the view lays out 100,000 folders without asking each its size.
+    setUniformItemSizes(true);
     // The list is narrow: a long name is cut short rather than costing a row to a scroll bar.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+QString DirListBox::path() const
+{
+    return QFile::decodeName(m_folder);
+}
+
 void DirListBox::setPath(const QString &path)
 {
-    const QString newPath = folderToOpen(path);
-    const bool changed = newPath != m_path;
-    m_path = newPath;
-    showFolders();
-    if (changed)
-        emit pathChanged(m_path);
+    openFolder(folderToOpen(path));
 }
 
-void DirListBox::showFolders()
+void DirListBox::openFolder(const QByteArray &folder)
 {
-    clear();
-    if (m_path.isEmpty())
-        return;
-    const QIcon openFolder = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedFolder = style()->standardIcon(QStyle::SP_DirClosedIcon);
-
-    QString folder = driveOf(m_path, mountedDrives());
-    addFolder(folder, folder, 0, openFolder);
-    int depth = 0;
-    for (const QString &name : m_path.mid(folder.size()).split(u'/', Qt::SkipEmptyParts)) {
-        folder = childPath(folder, name);
-        addFolder(name, folder, ++depth, openFolder);
+    const QByteArray opened = folder.isEmpty() ? folder : listableFolder(folder);
+    const bool changed = opened != m_folder;
+    m_folder = opened;
+    if (m_folder.isEmpty()) {
+        m_model->clear();
+    } else {
+        m_model->showFolder(driveHolding(m_folder), m_folder);
+        const QModelIndex openFolder = m_model->index(m_model->openRow());
+        setCurrentIndex(openFolder);
+        // The open folder and its subfolders are what the user looks at; the way up stays a
+        // scroll away.
+        scrollTo(openFolder, QAbstractItemView::PositionAtTop);
     }
-    const int openRow = count() - 1;
-    for (const QString &name : subfolderNames(m_path))
-        addFolder(name, childPath(m_path, name), depth + 1, closedFolder);
-    setCurrentRow(openRow);
-    // The open folder and its subfolders are what the user looks at; the way up stays a scroll
-    // away.
-    scrollToItem(item(openRow), QAbstractItemView::PositionAtTop);
+    if (changed)
+        emit pathChanged(path());
 }
 
-void DirListBox::addFolder(const QString &name, const QString &path, int depth, const QIcon &icon)
+void DirListBox::open(const QModelIndex &index)
 {
-    auto *item = new QListWidgetItem(icon, name, this);
-    item->setData(PathRole, path);
-    item->setData(DepthRole, depth);
-}
-
-void DirListBox::open(const QListWidgetItem *item)
-{
-    if (item)
-        setPath(item->data(PathRole).toString());
+    if (index.isValid())
+        openFolder(m_model->folderAt(index.row()));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the list: it opens the highlighted folder and never reaches the dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        open(currentItem());
+        open(currentIndex());
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void DirListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // Handled here rather than through the view's signals, because opening rebuilds the list
-    // under the item that was clicked.
+    // Handled here rather than through the view's signals, because opening resets the list
+    // under the row that was clicked.
     if (event->button() == Qt::LeftButton)
-        open(itemAt(event->position().toPoint()));
+        open(indexAt(event->position().toPoint()));
     event->accept();
 }

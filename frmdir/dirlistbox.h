@@ -1,13 +1,20 @@
 #pragma once
 
-#include <QListWidget>
+#include <QByteArray>
+#include <QListView>
 #include <QString>
 
-// A directory list: the folders on the way from a drive's root down to the open folder, then the
-// open folder's subfolders (hidden ones left out), each indented one step deeper than its parent.
-// Double-clicking a folder, or pressing Enter on the highlighted one, opens it; a folder that is
-// only highlighted is not the path. Typing a name's first letters moves the highlight.
-class DirListBox : public QListWidget
+class FolderListModel;
+
+// A directory list: the folders on the way from a drive's root down to the open folder, then
+// every subfolder of the open folder, hidden ones included, each indented one step deeper than
+// its parent. Double-clicking a folder, or pressing Enter on the highlighted one, opens it; a
+// folder that is only highlighted is not the path. Typing a name's first letters moves the
+// highlight.
+//
+// The path is text, with U+FFFD standing for bytes of a folder's name that are not valid
+// UTF-8; the folder's own bytes are kept beside it, and opening goes by them.
+class DirListBox : public QListView
 {
     Q_OBJECT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
@@ -16,7 +23,9 @@ public:
     explicit DirListBox(QWidget *parent = nullptr);
 
     // The open folder, or empty text when none is open.
-    QString path() const { return m_path; }
+    QString path() const;
+    // The open folder as the file system names it; empty when none is open.
+    QByteArray pathBytes() const { return m_folder; }
 
     // Opens a folder; a drive's mount point is a folder too, and "c:\" stands for the root "/".
     // A folder that cannot be listed (vanished, no permission) opens its nearest ancestor that
@@ -32,9 +41,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void open(const QListWidgetItem *item);
-    void showFolders();
-    void addFolder(const QString &name, const QString &path, int depth, const QIcon &icon);
+    // Opens a folder by its bytes, as setPath does; empty bytes close the open folder.
+    void openFolder(const QByteArray &folder);
+    void open(const QModelIndex &index);
 
-    QString m_path;
+    FolderListModel *m_model;
+    QByteArray m_folder;
 };

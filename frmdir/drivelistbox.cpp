@@ -2,14 +2,81 @@
 
 #include "frmdir/mounts.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QSignalBlocker>
 
 #include <algorithm>
 #include <utility>
 
+namespace {
+// Qt names a combo box on this system by its value, so a listener would hear "/" and not which
+// list it is. This one is named by its accessible name; its value is the drive, and its child
+// is the list that drops down.
+class DriveListAccessible : public QAccessibleWidget
+{
+public:
+    explicit DriveListAccessible(DriveListBox *drives)
+        : QAccessibleWidget(drives, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return drives()->drive();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = drives()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(drives()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == drives()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(showMenuAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction())
+            drives()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    DriveListBox *drives() const { return static_cast<DriveListBox *>(widget()); }
+};
+
+QAccessibleInterface *driveListAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(DriveListBox::staticMetaObject.className()))
+        return new DriveListAccessible(static_cast<DriveListBox *>(object));
+    return nullptr;
+}
+} // namespace
+
 DriveListBox::DriveListBox(QWidget *parent)
     : QComboBox(parent)
 {
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&driveListAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setDrives(mountedDrives());
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(drive()); });
     // Picking the drive that is already selected opens it again. After "Cancel" the directory

@@ -2,6 +2,7 @@
 
 #include "frmdir/dirlistbox.h"
 #include "frmdir/drivelistbox.h"
+#include "frmdir/enterkeybutton.h"
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
 #include "toolkit/fixeddialog.h"
@@ -12,13 +13,12 @@
 #include <QPushButton>
 
 namespace {
-// Neither button is the dialog's default, so Enter in the directory list opens a folder.
+// Neither button is the dialog's default, so Enter in the directory list opens a folder; Enter
+// on a focused button presses it.
 QPushButton *nonDefaultButton(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new EnterKeyButton(text, parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 } // namespace
@@ -38,16 +38,20 @@ FRMDir::FRMDir(FileListBox &mainFileList, QWidget *parent)
 
     m_drives->setObjectName(QStringLiteral("DRVDir"));
     m_drives->setGeometry(twipsRect(120, 120, 2175, 330));
+    m_drives->setAccessibleName(QStringLiteral("Drive"));
 
     m_folders->setObjectName(QStringLiteral("FLEDir"));
     m_folders->setGeometry(twipsRect(120, 480, 2175, 1710));
     m_folders->setFont(designFont(QStringLiteral("Arial"), 8.25, false));
+    m_folders->setAccessibleName(QStringLiteral("Folders"));
 
     auto *label = new QLabel(QStringLiteral("Directory"), this);
     label->setObjectName(QStringLiteral("LBLDir"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(twipsRect(2520, 480, 2535, 255));
+    // Names the path box for a screen reader; the caption has no access key, so none is made.
+    label->setBuddy(m_pathText);
 
     m_pathText->setObjectName(QStringLiteral("TXTDir"));
     m_pathText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -99,7 +103,7 @@ void FRMDir::echoPath()
 void FRMDir::chooseFolder()
 {
     hide();
-    m_mainFileList.setPath(m_folders->path());
+    m_mainFileList.setFolder(m_folders->pathBytes());
 }
 
 void FRMDir::cancel()

@@ -9,13 +9,11 @@
 #include "resources/resources.h"
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
-#include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -128,9 +126,8 @@ bool FrmIcon::showFile(int cell, int file)
     const QString name = files.name(file);
     m_grid->setName(cell, name);
     IconCell &picture = m_grid->cell(cell);
-    const std::optional<QImage> image = loadCellPicture(
-        m_toolkit, joinPath(QFile::encodeName(m_state.FolderPath), files.nameBytes(file)), name,
-        picture.devicePixelRatioF());
+    const std::optional<QImage> image =
+        loadCellPicture(m_toolkit, files.filePath(file), name, picture.devicePixelRatioF());
     if (!image)
         return false;
     picture.setPicture(*image);

@@ -58,6 +58,10 @@ IconGrid::IconGrid(QWidget *parent)
         plainLabel(this, QStringLiteral("Label2"), twipsRect(1320, 120, 5655, 375), Qt::AlignLeft);
     m_pageLine =
         plainLabel(this, QStringLiteral("Label3"), twipsRect(7080, 120, 3615, 375), Qt::AlignRight);
+    // A status line is named by its text, which is empty until a folder is shown; the
+    // description tells the two apart.
+    m_folderLine->setAccessibleDescription(QStringLiteral("Folder"));
+    m_pageLine->setAccessibleDescription(QStringLiteral("Page"));
 
     m_fileList = new FileListBox(this);
     m_fileList->setObjectName(QStringLiteral("fledir"));

@@ -43,8 +43,11 @@ icabout::icabout(Toolkit &toolkit, QWidget *parent)
     setWindowTitle(QStringLiteral("About Trovella v1.0"));
     setWindowIcon(builtInImage(QStringLiteral("aboutwindow.ico")));
     setFont(designFont(QStringLiteral("Arial"), 8.25, true));
+    // The grey is the design's, so the text on it is fixed too: a dark desktop palette would
+    // put its light text on the light grey.
     QPalette grayBackground = palette();
     grayBackground.setColor(QPalette::Window, LightGray);
+    grayBackground.setColor(QPalette::WindowText, Qt::black);
     setPalette(grayBackground);
     setAutoFillBackground(true);
     setGeometry(twipsRect(1755, 2430, 5430, 4335));
@@ -71,6 +74,8 @@ icabout::icabout(Toolkit &toolkit, QWidget *parent)
     picture->setGeometry(twipsRect(120, 720, 510, 510));
     picture->setPixmap(builtInImage(QStringLiteral("aboutpicture.ico")));
     picture->setFocusPolicy(Qt::TabFocus);
+    picture->setAccessibleName(QStringLiteral("Trovella picture"));
+    picture->setAccessibleDescription(QStringLiteral("Press for a message"));
     connect(picture, &PictureBox::clicked, this, &icabout::onPictureClicked);
 
     setTabOrder(okButton, picture);

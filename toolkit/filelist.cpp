@@ -66,9 +66,9 @@ bool isOfType(int folderFd, const dirent &entry, mode_t type)
     return fstatat(folderFd, entry.d_name, &status, 0) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
-bool isShownFolder(const QByteArray &name)
+bool isSubfolderName(const QByteArray &name)
 {
-    return !name.startsWith('.');
+    return name != "." && name != "..";
 }
 
 // Where one name and its key stand in their buffers.
@@ -157,5 +157,5 @@ FileList FileList::read(const QByteArray &folder)
 
 FileList FileList::subfolders(const QByteArray &folder)
 {
-    return readSorted(folder, &isShownFolder, Kind::Folders);
+    return readSorted(folder, &isSubfolderName, Kind::Folders);
 }

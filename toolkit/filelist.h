@@ -18,7 +18,8 @@ public:
     // The folder's icon files as they are now: regular files whose names end in ".ico" in any
     // letter case. A folder that cannot be read gives an empty list.
     static FileList read(const QByteArray &folder);
-    // The folder's subfolders, leaving out hidden ones (names starting with a dot).
+    // The folder's subfolders, hidden ones (names starting with a dot) included: icons live in
+    // ~/.icons and ~/.local. The entries "." and ".." are not subfolders.
     static FileList subfolders(const QByteArray &folder);
 
     qsizetype count() const { return qsizetype(m_spans.size()); }

@@ -1,5 +1,7 @@
 #include "toolkit/filelistbox.h"
 
+#include "toolkit/paths.h"
+
 #include <QFile>
 
 FileListBox::FileListBox(QWidget *parent)
@@ -10,6 +12,16 @@ FileListBox::FileListBox(QWidget *parent)
 
 void FileListBox::setPath(const QString &path)
 {
-    m_path = path;
-    m_files = FileList::read(QFile::encodeName(path));
+    setFolder(QFile::encodeName(path));
+}
+
+void FileListBox::setFolder(const QByteArray &folder)
+{
+    m_folder = folder;
+    m_files = FileList::read(folder);
+}
+
+QByteArray FileListBox::filePath(qsizetype index) const
+{
+    return joinPath(m_folder, m_files.nameBytes(index));
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/filelist.h"
 
+#include <QFile>
 #include <QWidget>
 
 // A window's list of the "*.ico" files of one folder. It is never shown: the window reads the
@@ -13,15 +14,19 @@ class FileListBox : public QWidget
 public:
     explicit FileListBox(QWidget *parent = nullptr);
 
-    QString path() const { return m_path; }
+    QString path() const { return QFile::decodeName(m_folder); }
     // An empty path empties the list.
     void setPath(const QString &path);
+    // The same for a folder named by its bytes, which need not be valid UTF-8.
+    void setFolder(const QByteArray &folder);
 
     qsizetype listCount() const { return m_files.count(); }
     QString name(qsizetype index) const { return m_files.name(index); }
     QByteArray nameBytes(qsizetype index) const { return m_files.nameBytes(index); }
+    // Where the file at `index` is, for opening.
+    QByteArray filePath(qsizetype index) const;
 
 private:
-    QString m_path;
+    QByteArray m_folder;
     FileList m_files;
 };

@@ -19,10 +19,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// A folder of subfolders (and one file, which the directory list must not show).
+// An empty file: the file list goes by names alone.
+void touch(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the fixture");
+}
+
+// A folder of subfolders and one icon file, which the directory list must not show and the
+// main window's file list lists when the folder is chosen.
 class FolderFixture
 {
 public:
@@ -30,9 +41,7 @@ public:
     {
         for (const QString &name : subfolders)
             QDir(m_dir.path()).mkdir(name);
-        QFile file(sub(QStringLiteral("notes.txt")));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write the fixture");
+        touch(sub(QStringLiteral("icon.ico")));
     }
 
     QString path() const { return m_dir.path(); }
@@ -75,27 +84,50 @@ struct Chooser
         return QTest::qWaitForWindowActive(&dialog);
     }
 
-    QListWidgetItem *item(const QString &text)
+    // The row showing this name, invalid unless exactly one does.
+    QModelIndex row(const QString &text)
     {
-        const QList<QListWidgetItem *> found = folders().findItems(text, Qt::MatchExactly);
-        return found.size() == 1 ? found.constFirst() : nullptr;
+        const QModelIndexList found = folders().model()->match(
+            folders().model()->index(0, 0), Qt::DisplayRole, text, 2, Qt::MatchExactly);
+        return found.size() == 1 ? found.constFirst() : QModelIndex();
     }
+
+    int count() { return folders().model()->rowCount(); }
+    QString text(int row) { return folders().model()->index(row, 0).data().toString(); }
+    QString currentText() { return folders().currentIndex().data().toString(); }
 
     QStringList texts(int from, int to)
     {
         QStringList result;
         for (int row = from; row < to; ++row)
-            result.append(folders().item(row)->text());
+            result.append(text(row));
         return result;
     }
 
-    void doubleClick(QListWidgetItem *item)
+    void doubleClick(const QModelIndex &row)
     {
-        folders().scrollToItem(item);
+        folders().scrollTo(row);
         QTest::mouseDClick(folders().viewport(), Qt::LeftButton, {},
-                           folders().visualItemRect(item).center());
+                           folders().visualRect(row).center());
+    }
+
+    // Highlights the row and presses the key in the list, as a keyboard user does.
+    void press(const QModelIndex &row, Qt::Key key)
+    {
+        folders().setFocus();
+        folders().setCurrentIndex(row);
+        QTest::keyClick(&folders(), key);
     }
 };
+
+// The folder whose icon files the main window's file list holds, from the first of them; empty
+// when it holds none.
+QString listedFolder(const FileListBox &list)
+{
+    if (list.listCount() == 0)
+        return {};
+    return QFileInfo(QFile::decodeName(list.filePath(0))).path();
+}
 
 bool runningAsRoot()
 {
@@ -117,6 +149,9 @@ private slots:
     void openingAFolderPutsItsPathInTheTextBox_data();
     void openingAFolderPutsItsPathInTheTextBox();
     void openingAFolderOnTheWayDownGoesUp();
+    void folderNamedInBytesThatAreNotUtf8OpensByItsBytes();
+    void enterOnAFocusedButtonPressesIt_data();
+    void enterOnAFocusedButtonPressesIt();
     void enterElsewhereChoosesNothing_data();
     void enterElsewhereChoosesNothing();
     void typingMovesOnlyTheHighlight();
@@ -144,8 +179,8 @@ void TestFRMDir::firstOpeningShowsTheRootWithFocusInTheTextBox()
     QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/"));
     QCOMPARE(chooser.pathText().text(), QStringLiteral("/"));
     QCOMPARE(chooser.drives().drive(), QStringLiteral("/"));
-    QCOMPARE(chooser.folders().item(0)->text(), QStringLiteral("/"));
-    QVERIFY(chooser.folders().count() > 1); // the root's subfolders
+    QCOMPARE(chooser.text(0), QStringLiteral("/"));
+    QVERIFY(chooser.count() > 1); // the root's subfolders
 
     QWidget *focus = nullptr;
     chooser.showModal([&](QDialog &dialog) {
@@ -221,14 +256,16 @@ void TestFRMDir::listShowsTheWayDownThenTheSubfolders()
                                 QStringLiteral("alpha")});
     Chooser chooser;
     chooser.openFolder(folder.path());
-    const int openRow = chooser.folders().currentRow();
+    const int openRow = chooser.folders().currentIndex().row();
     QVERIFY(openRow >= 0);
     // The open folder is highlighted, and the folders down to it spell its path.
     const QStringList wayDown = chooser.texts(0, openRow + 1);
     QCOMPARE(QDir::cleanPath(wayDown.join(QLatin1Char('/'))), folder.path());
-    QCOMPARE(chooser.texts(openRow + 1, chooser.folders().count()),
-             QStringList({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Bravo2"),
-                          QStringLiteral("bravo10")}));
+    // Hidden folders are listed too: on this system icons live in ~/.icons and ~/.local.
+    QCOMPARE(
+        chooser.texts(openRow + 1, chooser.count()),
+        QStringList({QStringLiteral(".hidden"), QStringLiteral("alpha"), QStringLiteral("beta"),
+                     QStringLiteral("Bravo2"), QStringLiteral("bravo10")}));
 }
 
 void TestFRMDir::openingAFolderPutsItsPathInTheTextBox_data()
@@ -250,22 +287,19 @@ void TestFRMDir::openingAFolderPutsItsPathInTheTextBox()
     chooser.openFolder(folder.path());
     QVERIFY(chooser.showActive());
     QSignalSpy okClicks(&chooser.ok(), &QPushButton::clicked);
-    QListWidgetItem *item = chooser.item(name);
-    QVERIFY(item);
-    if (key == 0) {
-        chooser.doubleClick(item);
-    } else {
-        chooser.folders().setFocus();
-        chooser.folders().setCurrentItem(item);
-        QTest::keyClick(&chooser.folders(), Qt::Key(key));
-    }
+    const QModelIndex row = chooser.row(name);
+    QVERIFY(row.isValid());
+    if (key == 0)
+        chooser.doubleClick(row);
+    else
+        chooser.press(row, Qt::Key(key));
     QCOMPARE(chooser.dialog.chosenPath(), folder.sub(name));
     QCOMPARE(chooser.pathText().text(), folder.sub(name));
-    QCOMPARE(chooser.folders().currentItem()->text(), name);
+    QCOMPARE(chooser.currentText(), name);
     // Opening a folder is not choosing it.
     QVERIFY(chooser.dialog.isVisible());
     QCOMPARE(okClicks.count(), 0);
-    QCOMPARE(chooser.mainFileList.path(), QString());
+    QCOMPARE(listedFolder(chooser.mainFileList), QString());
 }
 
 void TestFRMDir::openingAFolderOnTheWayDownGoesUp()
@@ -274,11 +308,84 @@ void TestFRMDir::openingAFolderOnTheWayDownGoesUp()
     Chooser chooser;
     chooser.openFolder(folder.sub(QStringLiteral("inner")));
     QVERIFY(chooser.showActive());
-    const int openRow = chooser.folders().currentRow();
-    chooser.doubleClick(chooser.folders().item(openRow - 1));
+    const QModelIndex open = chooser.folders().currentIndex();
+    chooser.doubleClick(open.siblingAtRow(open.row() - 1));
     QCOMPARE(chooser.pathText().text(), folder.path());
-    chooser.doubleClick(chooser.folders().item(0));
-    QCOMPARE(chooser.pathText().text(), chooser.folders().item(0)->text());
+    chooser.doubleClick(chooser.folders().model()->index(0, 0));
+    QCOMPARE(chooser.pathText().text(), chooser.text(0));
+}
+
+void TestFRMDir::folderNamedInBytesThatAreNotUtf8OpensByItsBytes()
+{
+    const FolderFixture folder({});
+    const QByteArray parent = QFile::encodeName(folder.path());
+    // Two Latin-1 names: both show as "caf" and U+FFFD, and each opens its own folder.
+    const QByteArray cafe = parent + "/caf\xe9", cafeGrave = parent + "/caf\xe8";
+    const QByteArray inner = cafe + "/inner";
+    for (const QByteArray &made : {cafe, cafeGrave, inner})
+        QCOMPARE(mkdir(made.constData(), 0755), 0);
+    const int icon = open(QByteArray(cafe + "/icon.ico").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(icon >= 0);
+    close(icon);
+    const QString shown = folder.sub(QStringLiteral("caf\uFFFD"));
+
+    Chooser chooser;
+    chooser.openFolder(folder.path());
+    QVERIFY(chooser.showActive());
+    const int openRow = chooser.folders().currentIndex().row();
+    QCOMPARE(chooser.texts(openRow + 1, chooser.count()),
+             QStringList({QStringLiteral("caf\uFFFD"), QStringLiteral("caf\uFFFD")}));
+    chooser.press(chooser.folders().model()->index(openRow + 2, 0), Qt::Key_Return);
+    QCOMPARE(chooser.folders().pathBytes(), cafe); // 0xe9 sorts after 0xe8
+    QCOMPARE(chooser.pathText().text(), shown);
+    QCOMPARE(chooser.dialog.chosenPath(), shown);
+
+    // Down into its subfolder and back up by the way down, which keeps the bytes too.
+    chooser.press(chooser.row(QStringLiteral("inner")), Qt::Key_Return);
+    QCOMPARE(chooser.folders().pathBytes(), inner);
+    QCOMPARE(chooser.pathText().text(), shown + QStringLiteral("/inner"));
+    const QModelIndex open = chooser.folders().currentIndex();
+    chooser.doubleClick(open.siblingAtRow(open.row() - 1));
+    QCOMPARE(chooser.folders().pathBytes(), cafe);
+
+    chooser.ok().click();
+    QCOMPARE(chooser.mainFileList.listCount(), 1);
+    QCOMPARE(chooser.mainFileList.filePath(0), QByteArray(cafe + "/icon.ico"));
+}
+
+void TestFRMDir::enterOnAFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("OK, Return") << "CMDOK" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("OK, keypad Enter") << "CMDOK" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Cancel, Return") << "CMDCancel" << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Cancel, keypad Enter")
+        << "CMDCancel" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestFRMDir::enterOnAFocusedButtonPressesIt()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const FolderFixture folder({});
+    Chooser chooser;
+    bool becameDefault = true;
+    chooser.showModal([&](QDialog &dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        chooser.openFolder(folder.path());
+        auto *pressed = dialog.findChild<QPushButton *>(button);
+        pressed->setFocus(Qt::TabFocusReason);
+        becameDefault = chooser.ok().isDefault() || chooser.cancel().isDefault();
+        QTest::keyClick(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    QVERIFY(!becameDefault);
+    QVERIFY(!chooser.dialog.isVisible());
+    const bool ok = button == QLatin1String("CMDOK");
+    QCOMPARE(chooser.dialog.chosenPath(), ok ? folder.path() : QString());
+    QCOMPARE(listedFolder(chooser.mainFileList), ok ? folder.path() : QString());
 }
 
 void TestFRMDir::enterElsewhereChoosesNothing_data()
@@ -312,7 +419,7 @@ void TestFRMDir::typingMovesOnlyTheHighlight()
     chooser.folders().setFocus();
     QSignalSpy changes(&chooser.folders(), &DirListBox::pathChanged);
     QTest::keyClicks(&chooser.folders(), QStringLiteral("bra"));
-    QCOMPARE(chooser.folders().currentItem()->text(), QStringLiteral("Bravo2"));
+    QCOMPARE(chooser.currentText(), QStringLiteral("Bravo2"));
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(chooser.pathText().text(), folder.path());
     QCOMPARE(changes.count(), 0);
@@ -332,7 +439,7 @@ void TestFRMDir::settingTheOpenFolderAgainIsNoChange()
     QDir(folder.path()).mkdir(QStringLiteral("added"));
     chooser.openFolder(folder.path());
     QCOMPARE(changes.count(), 1);
-    QVERIFY(chooser.item(QStringLiteral("added"))); // but the list shows what is there now
+    QVERIFY(chooser.row(QStringLiteral("added")).isValid()); // the list shows what is there now
 }
 
 void TestFRMDir::pickingADriveMovesTheList()
@@ -345,7 +452,7 @@ void TestFRMDir::pickingADriveMovesTheList()
     QCOMPARE(chooser.drives().drive(), drive.path());
     QCOMPARE(chooser.dialog.chosenPath(), drive.path());
     QCOMPARE(chooser.pathText().text(), drive.path());
-    QVERIFY(chooser.item(QStringLiteral("alpha")));
+    QVERIFY(chooser.row(QStringLiteral("alpha")).isValid());
 }
 
 void TestFRMDir::pickingTheSelectedDriveAfterCancelOpensIt()
@@ -419,11 +526,11 @@ void TestFRMDir::unopenableFolderLeavesTheListUsable()
     else
         QVERIFY(QDir(folder.path()).rmdir(QStringLiteral("broken")));
 
-    chooser.doubleClick(chooser.item(QStringLiteral("broken")));
+    chooser.doubleClick(chooser.row(QStringLiteral("broken")));
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(chooser.pathText().text(), folder.path());
     QVERIFY(chooser.dialog.isVisible());
-    chooser.doubleClick(chooser.item(QStringLiteral("alpha")));
+    chooser.doubleClick(chooser.row(QStringLiteral("alpha")));
     QCOMPARE(chooser.pathText().text(), folder.sub(QStringLiteral("alpha")));
     if (locked)
         QFile::setPermissions(folder.sub(QStringLiteral("broken")),
@@ -433,9 +540,6 @@ void TestFRMDir::unopenableFolderLeavesTheListUsable()
 void TestFRMDir::okSetsTheMainFileListAndHides()
 {
     const FolderFixture folder({});
-    QFile icon(folder.sub(QStringLiteral("a.ico")));
-    QVERIFY(icon.open(QIODevice::WriteOnly));
-    icon.close();
     Chooser chooser;
     chooser.showModal([&](QDialog &) {
         chooser.openFolder(folder.path());
@@ -443,7 +547,7 @@ void TestFRMDir::okSetsTheMainFileListAndHides()
     });
     QVERIFY(!chooser.dialog.isVisible());
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
-    QCOMPARE(chooser.mainFileList.path(), folder.path());
+    QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
     QCOMPARE(chooser.mainFileList.listCount(), 1);
 }
 
@@ -458,7 +562,7 @@ void TestFRMDir::typedTextIsIgnored()
         chooser.ok().click();
     });
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
-    QCOMPARE(chooser.mainFileList.path(), folder.path());
+    QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
 }
 
 void TestFRMDir::cancelEmptiesThePathAndLeavesTheMainFileList_data()
@@ -489,18 +593,19 @@ void TestFRMDir::cancelEmptiesThePathAndLeavesTheMainFileList()
     QVERIFY(!chooser.dialog.isVisible());
     QCOMPARE(chooser.dialog.chosenPath(), QString());
     QCOMPARE(chooser.pathText().text(), QString());
-    QCOMPARE(chooser.folders().count(), 0);
-    QCOMPARE(chooser.mainFileList.path(), shown.path());
+    QCOMPARE(chooser.count(), 0);
+    QCOMPARE(listedFolder(chooser.mainFileList), shown.path());
 }
 
 void TestFRMDir::reopeningAfterOkKeepsEverything()
 {
     const FolderFixture drive({QStringLiteral("alpha")});
+    touch(drive.sub(QStringLiteral("alpha/icon.ico")));
     Chooser chooser;
     chooser.drives().setDrives({QStringLiteral("/"), drive.path()});
     chooser.showModal([&](QDialog &) {
         QTest::keyClick(&chooser.drives(), Qt::Key_Down);
-        chooser.doubleClick(chooser.item(QStringLiteral("alpha")));
+        chooser.doubleClick(chooser.row(QStringLiteral("alpha")));
         chooser.ok().click();
     });
     QString drivePicked, pathShown, textShown;
@@ -513,7 +618,7 @@ void TestFRMDir::reopeningAfterOkKeepsEverything()
     QCOMPARE(drivePicked, drive.path());
     QCOMPARE(pathShown, drive.sub(QStringLiteral("alpha")));
     QCOMPARE(textShown, drive.sub(QStringLiteral("alpha")));
-    QCOMPARE(chooser.mainFileList.path(), drive.sub(QStringLiteral("alpha")));
+    QCOMPARE(listedFolder(chooser.mainFileList), drive.sub(QStringLiteral("alpha")));
 }
 
 void TestFRMDir::okAfterCancelReportsNoFolder()
@@ -529,7 +634,7 @@ void TestFRMDir::okAfterCancelReportsNoFolder()
     });
     QCOMPARE(textShown, QString()); // the load handler did not run again
     QCOMPARE(chooser.dialog.chosenPath(), QString());
-    QCOMPARE(chooser.mainFileList.path(), QString());
+    QCOMPARE(listedFolder(chooser.mainFileList), QString());
     QCOMPARE(chooser.mainFileList.listCount(), 0);
 }
 
@@ -547,7 +652,7 @@ void TestFRMDir::realModalShowReturnsOnOk()
     QVERIFY(wasModal);
     QVERIFY(!chooser.dialog.isVisible());
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
-    QCOMPARE(chooser.mainFileList.path(), folder.path());
+    QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
 }
 
 QTEST_MAIN(TestFRMDir)

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -124,7 +125,9 @@ private slots:
     void tabGoesFromTheButtonToThePictureOnly();
     void pictureIsTheProgramIconOnMagenta();
     void pictureFillsItsThinFrame();
+    void focusOnThePictureShows();
     void windowIconIsAnOpaqueDrawingOfItsOwn();
+    void pictureClickBeepsAndTellsTheJokeEachTime_data();
     void pictureClickBeepsAndTellsTheJokeEachTime();
     void otherGesturesDoNothing_data();
     void otherGesturesDoNothing();
@@ -255,6 +258,25 @@ void TestIcAbout::pictureFillsItsThinFrame()
     }
 }
 
+void TestIcAbout::focusOnThePictureShows()
+{
+    ScriptedToolkit toolkit;
+    lookAtAbout(toolkit, m_mainWindow, [&](icabout &box) {
+        const QImage unfocused = picture(box)->grab().toImage();
+        QTest::keyClick(&box, Qt::Key_Tab);
+        QVERIFY(picture(box)->hasFocus());
+        const QImage focused = picture(box)->grab().toImage();
+        QVERIFY(focused != unfocused);
+        // Black and white dots on the frame, seen on any background.
+        QSet<QRgb> frameColours;
+        for (int x = 0; x < focused.width(); ++x)
+            frameColours.insert(focused.pixel(x, 0));
+        QCOMPARE(frameColours, QSet<QRgb>({qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+        QTest::keyClick(&box, Qt::Key_Tab);
+        QCOMPARE(picture(box)->grab().toImage(), unfocused);
+    });
+}
+
 void TestIcAbout::windowIconIsAnOpaqueDrawingOfItsOwn()
 {
     QIcon icon;
@@ -274,17 +296,34 @@ void TestIcAbout::windowIconIsAnOpaqueDrawingOfItsOwn()
     QVERIFY(image != programIconImage());
 }
 
+void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime_data()
+{
+    QTest::addColumn<bool>("focusThePicture");
+    QTest::addColumn<Gesture>("gesture");
+    QTest::newRow("left click") << false << Gesture([](icabout &box) {
+        QTest::mouseClick(picture(box), Qt::LeftButton);
+    });
+    // A keyboard user tabs to the picture and presses Space, as on a button.
+    QTest::newRow("Space on the focused picture")
+        << true
+        << Gesture([](icabout &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
+}
+
 void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime()
 {
+    QFETCH(bool, focusThePicture);
+    QFETCH(Gesture, gesture);
     ScriptedToolkit toolkit;
     lookAtAbout(toolkit, m_mainWindow, [&](icabout &box) {
+        if (focusThePicture)
+            QTest::keyClick(&box, Qt::Key_Tab);
         const QImage before = box.grab().toImage();
         for (int click = 1; click <= 2; ++click) {
             bool openWhileTelling = false;
             toolkit.expectBeep();
             toolkit.expectMessage(Joke, MessageStyle::Exclamation, JokeTitle,
                                   [&] { openWhileTelling = box.isVisible(); });
-            QTest::mouseClick(picture(box), Qt::LeftButton);
+            gesture(box);
             QVERIFY(openWhileTelling);
             QVERIFY(box.isVisible());
             QCOMPARE(box.grab().toImage(), before);
@@ -308,9 +347,15 @@ void TestIcAbout::otherGesturesDoNothing_data()
         << Gesture([](icabout &box) { QTest::mouseClick(aboutText(box), Qt::LeftButton); });
     QTest::newRow("click on the box") << Gesture(
         [](icabout &box) { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 150)); });
-    QTest::newRow("Space on the focused picture") << Gesture([](icabout &box) {
+    QTest::newRow("another key on the focused picture") << Gesture([](icabout &box) {
         picture(box)->setFocus();
-        QTest::keyClick(picture(box), Qt::Key_Space);
+        QTest::keyClick(picture(box), Qt::Key_A);
+    });
+    QTest::newRow("Space released after the focus left the picture") << Gesture([](icabout &box) {
+        picture(box)->setFocus();
+        QTest::keyPress(picture(box), Qt::Key_Space);
+        okButton(box)->setFocus();
+        QTest::keyRelease(picture(box), Qt::Key_Space);
     });
 }
 
@@ -329,6 +374,10 @@ void TestIcAbout::closingDestroysTheBox_data()
     QTest::addColumn<Gesture>("gesture");
     QTest::newRow("Otay! clicked")
         << Gesture([](icabout &box) { QTest::mouseClick(okButton(box), Qt::LeftButton); });
+    QTest::newRow("Return on the focused Otay!")
+        << Gesture([](icabout &box) { QTest::keyClick(okButton(box), Qt::Key_Return); });
+    QTest::newRow("keypad Enter on the focused Otay!") << Gesture(
+        [](icabout &box) { QTest::keyClick(okButton(box), Qt::Key_Enter, Qt::KeypadModifier); });
     QTest::newRow("Enter with the focus on the picture") << Gesture([](icabout &box) {
         picture(box)->setFocus();
         QTest::keyClick(picture(box), Qt::Key_Return);
