@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,31 +25,39 @@ namespace {
 const QString EntryPath =
     QStringLiteral(PREFIX "/share/thumbnailers/org.trovella.trovella.thumbnailer");
 
-// The keys of the entry's one group, read as a strict key file: a line that is neither the
-// group, a key nor a comment fails the test.
-QHash<QString, QString> readEntry(const QString &path)
+using Group = QHash<QString, QString>;
+
+// The entry's groups and their keys, read as a strict key file: a line that is neither a group,
+// a key nor a comment, or a key given twice, fails the test.
+QHash<QString, Group> readEntry(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         qFatal("cannot read %s", qPrintable(path));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    QHash<QString, QString> keys;
-    bool inGroup = false;
+    QHash<QString, Group> groups;
+    Group *group = nullptr;
     for (const QString &line : lines) {
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        if (line.startsWith(u'[')) {
-            if (line != u"[Thumbnailer Entry]" || inGroup)
-                qFatal("unexpected group line %s", qPrintable(line));
-            inGroup = true;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString name = line.sliced(1, line.size() - 2);
+            if (groups.contains(name))
+                qFatal("group %s twice", qPrintable(name));
+            group = &groups[name];
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (!inGroup || equals <= 0 || keys.contains(line.first(equals)))
+        if (!group || equals <= 0 || group->contains(line.first(equals)))
             qFatal("unexpected line %s", qPrintable(line));
-        keys.insert(line.first(equals), line.sliced(equals + 1));
+        group->insert(line.first(equals), line.sliced(equals + 1));
     }
-    return keys;
+    return groups;
+}
+
+Group thumbnailerEntry()
+{
+    return readEntry(EntryPath).value(QStringLiteral("Thumbnailer Entry"));
 }
 
 // The Exec line made a command as a client makes it: split at blanks, each field code one
@@ -85,7 +95,7 @@ QStringList thumbnailCommand(const QString &inputUri, const QString &output, int
 {
     const QString inputPath = QUrl(inputUri).toLocalFile();
     return expandExec(
-        readEntry(EntryPath).value(QStringLiteral("Exec")),
+        thumbnailerEntry().value(QStringLiteral("Exec")),
         {{u's', QString::number(size)}, {u'u', inputUri}, {u'i', inputPath}, {u'o', output}});
 }
 
@@ -155,6 +165,8 @@ private slots:
     void inputForms();
     void hostileFiles_data();
     void hostileFiles();
+    void outputFileTheClientMade_data();
+    void outputFileTheClientMade();
     void outputThatCannotBeWritten();
     void badUsage_data();
     void badUsage();
@@ -162,7 +174,8 @@ private slots:
 
 void TestThumbnailer::installedEntry()
 {
-    const QHash<QString, QString> entry = readEntry(EntryPath);
+    const QHash<QString, Group> groups = readEntry(EntryPath);
+    const Group entry = groups.value(QStringLiteral("Thumbnailer Entry"));
     const QString program = QStringLiteral(PREFIX "/bin/trovella-thumbnailer");
     QCOMPARE(entry.value(QStringLiteral("TryExec")), program);
     QVERIFY(QFileInfo(program).isExecutable());
@@ -176,6 +189,10 @@ void TestThumbnailer::installedEntry()
     const QStringList types = mimeTypes.split(u';', Qt::SkipEmptyParts);
     for (const char *type : {"image/vnd.microsoft.icon", "image/x-icon", "image/x-win-bitmap"})
         QVERIFY2(types.contains(QLatin1StringView(type)), type);
+    // tumbler ranks its own gdk-pixbuf plugin at 2 and entries at 0 unless they say otherwise.
+    const QString tumblerPriority =
+        groups.value(QStringLiteral("X-Tumbler Settings")).value(QStringLiteral("Priority"));
+    QVERIFY2(tumblerPriority.toInt() > 2, qPrintable(tumblerPriority));
     QVERIFY(QFileInfo::exists(QStringLiteral(PREFIX "/share/man/man1/trovella-thumbnailer.1.gz")));
 }
 
@@ -315,6 +332,44 @@ void TestThumbnailer::hostileFiles()
              result.errors.constData());
     QVERIFY2(result.errors.contains(reason), result.errors.constData());
     QCOMPARE(filesIn(out.path()), QStringList());
+}
+
+void TestThumbnailer::outputFileTheClientMade_data()
+{
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("sound icon") << true;
+    QTest::newRow("not an icon") << false;
+}
+
+// tumbler makes the output file itself and reads the thumbnail through the descriptor it keeps
+// open, so the PNG must land in that very file, and a failure leave it empty.
+void TestThumbnailer::outputFileTheClientMade()
+{
+    QFETCH(bool, sound);
+    const Case wanted = cases().first();
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("icon.ico"));
+    writeFile(input, sound ? wanted.icon : QByteArray("not an icon"));
+    const QString output = dir.filePath(QStringLiteral("tumbler-X1Y2Z3.png"));
+    const int fd =
+        ::open(QFile::encodeName(output).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+
+    const Run result = run(thumbnailCommand(uriOf(input), output, wanted.size));
+    QCOMPARE(result.exitCode, sound ? 0 : 1);
+    QCOMPARE(filesIn(dir.path()),
+             (QStringList{QStringLiteral("icon.ico"), QStringLiteral("tumbler-X1Y2Z3.png")}));
+    QByteArray written;
+    char chunk[4096];
+    for (ssize_t got; (got = ::pread(fd, chunk, sizeof chunk, off_t(written.size()))) > 0;)
+        written.append(chunk, got);
+    if (!sound) {
+        QCOMPARE(written, QByteArray());
+        return;
+    }
+    const QImage thumbnail = QImage::fromData(written, "PNG");
+    QCOMPARE(mismatch(thumbnail, wanted), QByteArray());
 }
 
 void TestThumbnailer::outputThatCannotBeWritten()
