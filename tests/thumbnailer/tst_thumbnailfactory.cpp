@@ -18,6 +18,34 @@ const QString EntryName = QStringLiteral("org.trovella.trovella.thumbnailer");
 // Where the system's data is found when XDG_DATA_DIRS is not set.
 const QString SystemDataDirs = QStringLiteral("/usr/local/share:/usr/share");
 
+// bwrap as the factory calls it, with the test's prefix bound in just before the command. A
+// prefix under /tmp is mounted inside the factory's own folder for the sandbox's /tmp; its
+// mount points are removed again, so that the factory can remove that folder.
+constexpr char SandboxShim[] = R"(#!/bin/sh
+prefix='@PREFIX@'
+scratch=
+previous=
+beforePrevious=
+for argument do
+    shift
+    if [ "$argument" = "$prefix/bin/trovella-thumbnailer" ]; then
+        set -- "$@" --ro-bind "$prefix" "$prefix"
+    fi
+    if [ "$argument" = /tmp ] && [ "$beforePrevious" = --bind ]; then
+        scratch=$previous
+    fi
+    beforePrevious=$previous
+    previous=$argument
+    set -- "$@" "$argument"
+done
+'@BWRAP@' "$@"
+status=$?
+case "$prefix" in
+/tmp/*) [ -n "$scratch" ] && (cd "$scratch" && rmdir -p "${prefix#/tmp/}" 2>/dev/null) ;;
+esac
+exit $status
+)";
+
 } // namespace
 
 // gnome-desktop's own thumbnail factory, as GNOME Files, Nemo and Caja use it, finds our
@@ -39,9 +67,10 @@ void TestThumbnailFactory::initTestCase()
 {
     if (!QFile::exists(QStringLiteral(PYTHON3)))
         QSKIP("no system Python 3 for gnome-desktop's bindings");
-    // The factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else.
-    // The package's program and one installed under /usr/local are inside it; the test's
-    // prefix is bound in the same way, read-only, by a bwrap ahead of the real one on the PATH.
+    // The factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
+    // with a /tmp of its own. The package's program and one installed under /usr/local are
+    // inside it; the test's prefix is bound in read-only, after the factory's own mounts, by a
+    // bwrap ahead of the real one on the PATH.
     const QString bwrap = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
     if (bwrap.isEmpty())
         return; // the factory runs thumbnailers as they are
@@ -53,8 +82,9 @@ void TestThumbnailFactory::initTestCase()
     QVERIFY(m_sandboxShim.isValid());
     QFile shim(m_sandboxShim.filePath(QStringLiteral("bwrap")));
     QVERIFY(shim.open(QIODevice::WriteOnly));
-    shim.write("#!/bin/sh\nexec '" + QFile::encodeName(bwrap) + "' --ro-bind '" +
-               QFile::encodeName(Prefix) + "' '" + QFile::encodeName(Prefix) + "' \"$@\"\n");
+    shim.write(QByteArray(SandboxShim)
+                   .replace("@PREFIX@", QFile::encodeName(Prefix))
+                   .replace("@BWRAP@", QFile::encodeName(bwrap)));
     shim.close();
     QVERIFY(shim.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 }
