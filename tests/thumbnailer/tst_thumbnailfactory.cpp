@@ -134,6 +134,12 @@ void TestThumbnailFactory::factoryThumbnail()
     }
     environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    // In a sanitizer build: LeakSanitizer cannot stop the program's threads under the sandbox's
+    // seccomp filter, and fails where there is no leak. Leaks are sought by the other tests.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (sanitizer.isEmpty() ? QString() : sanitizer + u':') +
+                           QStringLiteral("detect_leaks=0"));
     if (m_sandboxShim.isValid()) {
         environment.insert(QStringLiteral("PATH"),
                            m_sandboxShim.path() + u':' + environment.value(QStringLiteral("PATH")));
