@@ -172,6 +172,14 @@ Picture IconFile::decodeImage(qsizetype index) const
     return decode(m_images.at(index));
 }
 
+Checked<ImageFormat> IconFile::imageFormat(qsizetype index) const
+{
+    const Image &image = m_images.at(index);
+    if (const auto *damage = std::get_if<Picture>(&image.header))
+        return *damage;
+    return image.format();
+}
+
 Picture IconFile::decode(const Image &image) const
 {
     if (const auto *damage = std::get_if<Picture>(&image.header))

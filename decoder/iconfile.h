@@ -35,6 +35,8 @@ public:
     qsizetype imageCount() const { return m_images.size(); }
     // One image, not scaled, or why it cannot be had.
     Picture decodeImage(qsizetype index) const;
+    // What one image's own header says of it, known without decoding it, or why it is damaged.
+    Checked<ImageFormat> imageFormat(qsizetype index) const;
 
     // The image a cell shows at the given device pixel ratio, before scaling: the sound image
     // whose size is nearest to the cell's, exact size first, then the one with more colours.

@@ -32,13 +32,16 @@ field() {
 field Depends | grep -q libqt6widgets6 || fail "no Qt dependency in: $(field Depends)"
 
 expected="usr/bin/trovella
+usr/bin/trovella-thumbnailer
 usr/lib/trovella/badicon.ico
 usr/lib/trovella/noticon.ico
 usr/lib/trovella/trovella
 usr/share/applications/$id.desktop
 usr/share/icons/hicolor/32x32/apps/$id.png
 usr/share/icons/hicolor/48x48/apps/$id.png
-usr/share/metainfo/$id.metainfo.xml"
+usr/share/man/man1/trovella-thumbnailer.1.gz
+usr/share/metainfo/$id.metainfo.xml
+usr/share/thumbnailers/$id.thumbnailer"
 actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
     printf 'expected files:\n%s\ninstalled files:\n%s\n' "$expected" "$actual"

@@ -1,0 +1,19 @@
+#!/bin/sh
+# tumbler_thumbnail.sh URI MIME_TYPE THUMBNAIL
+# Asks tumbler, as Thunar does, over the session bus for the normal-size thumbnail of URI, and
+# waits for it to appear at THUMBNAIL in tumbler's cache. Run inside a bus of its own
+# (dbus-run-session), which starts tumbler on the first call.
+set -eu
+gdbus call --session --dest org.freedesktop.thumbnails.Thumbnailer1 \
+    --object-path /org/freedesktop/thumbnails/Thumbnailer1 \
+    --method org.freedesktop.thumbnails.Thumbnailer1.Queue \
+    "['$1']" "['$2']" normal default 0 >/dev/null
+tries=0
+while [ ! -s "$3" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 150 ]; then
+        echo "tumbler made no thumbnail of $1" >&2
+        exit 1
+    fi
+    sleep 0.2
+done
