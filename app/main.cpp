@@ -1,11 +1,13 @@
 #include "frmicon/frmicon.h"
 #include "resources/resources.h"
+#include "toolkit/displayplatform.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    choosePreferredPlatform(argc, argv);
     QApplication app(argc, argv);
     // Desktops find the program's entry and icon by this name (Wayland shows no icon without it).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
