@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
+#include <QWindow>
 
 void QtToolkit::messageBox(const QString &text, int style, const QString &title)
 {
@@ -26,6 +28,20 @@ QString QtToolkit::inputBox(const QString &prompt, const QString &title)
 
 void QtToolkit::showModal(QDialog &dialog)
 {
+    // A window shown a moment ago is on the screen only once the compositor has answered. A
+    // Wayland compositor hands the keyboard to whichever of the two windows arrives last, so the
+    // dialog waits for its owner, for a while; the user's input waits with it.
+    const QWidget *owner = dialog.parentWidget();
+    const QWindow *ownerWindow =
+        owner && owner->isVisible() ? owner->window()->windowHandle() : nullptr;
+    if (ownerWindow && !ownerWindow->isExposed()) {
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        giveUp.start(std::chrono::seconds(2));
+        while (!ownerWindow->isExposed() && giveUp.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+    }
     dialog.exec();
 }
 
