@@ -34,11 +34,11 @@ void QtToolkit::showModal(QDialog &dialog)
     const QWidget *owner = dialog.parentWidget();
     const QWindow *ownerWindow =
         owner && owner->isVisible() ? owner->window()->windowHandle() : nullptr;
-    if (ownerWindow && !ownerWindow->isExposed()) {
+    if (ownerWindow && !ownerWindow->isActive()) {
         QTimer giveUp;
         giveUp.setSingleShot(true);
         giveUp.start(std::chrono::seconds(2));
-        while (!ownerWindow->isExposed() && giveUp.isActive())
+        while (!ownerWindow->isActive() && giveUp.isActive())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                             QEventLoop::WaitForMoreEvents);
     }
