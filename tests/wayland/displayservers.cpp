@@ -118,12 +118,13 @@ bool NestedCompositor::startWeston(const QProcessEnvironment &environment)
         m_failure = QStringLiteral("weston is not installed (package weston)");
         return false;
     }
-    // A configuration of its own, so that the user's does not count, and without the on-screen
-    // keyboard, which would cover the windows.
+    // A configuration of its own, so that the user's does not count: without the on-screen
+    // keyboard, which would cover the windows, and without the panel, whose late arrival shrinks
+    // the room of a window maximised before it (Qt 6.4 can then answer weston with its old size).
     const QString config = m_runtimeDir + QStringLiteral("/weston.ini");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write("[core]\nidle-time=0\n[input-method]\npath=\n") < 0)
+        file.write("[core]\nidle-time=0\n[shell]\npanel-position=none\n[input-method]\npath=\n") < 0)
         return false;
     file.close();
     m_socket = "trovella-weston";
