@@ -52,14 +52,19 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             auto *window = qobject_cast<QWindow *>(object);
-            if (window &&
-                !window->findChild<WindowAllowance *>(QString(), Qt::FindDirectChildrenOnly))
-                new WindowAllowance(*window);
+            if (window)
+                allowToMaximise(*window);
         }
         return false;
     }
 };
 } // namespace
+
+void allowToMaximise(QWindow &window)
+{
+    if (!window.findChild<WindowAllowance *>(QString(), Qt::FindDirectChildrenOnly))
+        new WindowAllowance(window);
+}
 
 void allowFixedWindowsToMaximise(QGuiApplication &app)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QGuiApplication;
+class QWindow;
 
 // On Wayland Qt draws the windows' frames itself, and Qt 6.4's frame offers maximise and minimise
 // on every window, whatever its flags say: fixed-size dialogs too. A compositor that maximises a
@@ -9,3 +10,6 @@ class QGuiApplication;
 // while it is asked to be maximised or full screen, and takes it back when it is asked to be
 // normal again; its controls stay where they are. Elsewhere nothing changes.
 void allowFixedWindowsToMaximise(QGuiApplication &app);
+
+// What allowFixedWindowsToMaximise gives each window when it is first shown.
+void allowToMaximise(QWindow &window);
