@@ -23,10 +23,9 @@ DisplaySession DisplaySession::ofThisProcess(int argc, char *const argv[])
 std::optional<QByteArray> preferredPlatform(const DisplaySession &session,
                                             const std::function<bool()> &xDisplayReachable)
 {
-    const bool userChose =
-        !session.chosenPlatform.isEmpty() ||
-        std::any_of(session.arguments.cbegin() + std::min<qsizetype>(1, session.arguments.size()),
-                    session.arguments.cend(), namesAPlatform);
+    const QByteArrayList options = session.arguments.mid(1);
+    const bool userChose = !session.chosenPlatform.isEmpty() ||
+                           std::any_of(options.cbegin(), options.cend(), namesAPlatform);
     if (userChose)
         return std::nullopt;
     if (xDisplayReachable())
@@ -38,7 +37,8 @@ std::optional<QByteArray> preferredPlatform(const DisplaySession &session,
 
 bool xDisplayReachable()
 {
-    // An unset DISPLAY fails at once, without a connection being tried.
+    // One handshake with the server, a millisecond before Qt's own; an unset DISPLAY fails at
+    // once, without a connection being tried.
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);

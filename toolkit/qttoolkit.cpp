@@ -28,9 +28,10 @@ QString QtToolkit::inputBox(const QString &prompt, const QString &title)
 
 void QtToolkit::showModal(QDialog &dialog)
 {
-    // A window shown a moment ago is on the screen only once the compositor has answered. A
-    // Wayland compositor hands the keyboard to whichever of the two windows arrives last, so the
-    // dialog waits for its owner, for a while; the user's input waits with it.
+    // A window shown a moment ago has the keyboard only once the compositor has answered, and
+    // mutter on Wayland hands it to the main window even where its dialog came first: typed text
+    // then went nowhere. So the dialog waits until its owner has the keyboard, two seconds at
+    // most; what the user types meanwhile waits too.
     const QWidget *owner = dialog.parentWidget();
     const QWindow *ownerWindow =
         owner && owner->isVisible() ? owner->window()->windowHandle() : nullptr;
