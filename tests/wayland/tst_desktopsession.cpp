@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +93,10 @@ QString requiredTools()
         if (installedProgram(QString::fromLatin1(name)).isEmpty())
             return QString::fromLatin1(name) +
                    QStringLiteral(" is not installed (packages xdotool, x11-utils)");
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platforms"));
+    if (platforms.entryList({QStringLiteral("libqwayland*")}).isEmpty())
+        return QStringLiteral("Qt's Wayland platform is not installed (package qt6-wayland)");
     return {};
 }
 
