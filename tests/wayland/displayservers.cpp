@@ -123,8 +123,10 @@ bool NestedCompositor::startWeston(const QProcessEnvironment &environment)
     // the room of a window maximised before it (Qt 6.4 can then answer weston with its old size).
     const QString config = m_runtimeDir + QStringLiteral("/weston.ini");
     QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write("[core]\nidle-time=0\n[shell]\npanel-position=none\n[input-method]\npath=\n") < 0)
+    const QByteArray settings = "[core]\nidle-time=0\n"
+                                "[shell]\npanel-position=none\n"
+                                "[input-method]\npath=\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
         return false;
     file.close();
     m_socket = "trovella-weston";
