@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 QMessageBox::Icon iconFor(MessageStyle style)
@@ -38,6 +40,21 @@ QString QtToolkit::inputBox(const QString &prompt, const QString &title)
 
 void QtToolkit::showModal(QDialog &dialog)
 {
+    // A window shown a moment ago has the keyboard only once the compositor has answered, and
+    // mutter on Wayland hands it to the main window even where its dialog came first: typed text
+    // then went nowhere. So the dialog waits until its owner has the keyboard, two seconds at
+    // most; what the user types meanwhile waits too.
+    const QWidget *owner = dialog.parentWidget();
+    const QWindow *ownerWindow =
+        owner && owner->isVisible() ? owner->window()->windowHandle() : nullptr;
+    if (ownerWindow && !ownerWindow->isActive()) {
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        giveUp.start(std::chrono::seconds(2));
+        while (!ownerWindow->isActive() && giveUp.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+    }
     dialog.exec();
 }
 

@@ -1,0 +1,146 @@
+#include "toolkit/displayplatform.h"
+
+#include "tests/wayland/displayservers.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Which display platform the program asks Qt for, and how it learns that an X display is there.
+class TestDisplayPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void platformFollowsTheSession_data();
+    void platformFollowsTheSession();
+    void xDisplayCountsWhenItLetsThisUserIn_data();
+    void xDisplayCountsWhenItLetsThisUserIn();
+};
+
+namespace {
+// A session's environment and command line, as a row gives them.
+DisplaySession session(const char *chosenPlatform, const char *waylandDisplay,
+                       QByteArrayList options = {})
+{
+    options.prepend("trovella");
+    return DisplaySession{chosenPlatform, waylandDisplay, options};
+}
+
+// What the program decides: a platform's name, or "" for Qt's own choice.
+QByteArray decision(const std::optional<QByteArray> &platform)
+{
+    return platform.value_or(QByteArray());
+}
+
+const QByteArray Cookie = "0123456789abcdef0123456789abcdef";
+
+// Gives `file` the cookie that lets a client into `display`.
+bool writeAuthority(const QString &file, const QByteArray &display)
+{
+    QProcess xauth;
+    xauth.start(installedProgram(QStringLiteral("xauth")),
+                {QStringLiteral("-f"), file, QStringLiteral("add"), QString::fromLatin1(display),
+                 QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(Cookie)});
+    return xauth.waitForFinished() && xauth.exitCode() == 0;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(DisplaySession)
+
+void TestDisplayPlatform::platformFollowsTheSession_data()
+{
+    QTest::addColumn<DisplaySession>("session");
+    QTest::addColumn<bool>("xDisplay");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("xDisplayAsked");
+
+    QTest::newRow("nothing chosen, an X display")
+        << session("", "") << true << QByteArray("xcb") << true;
+    QTest::newRow("Wayland desktop with XWayland")
+        << session("", "wayland-0") << true << QByteArray("xcb") << true;
+    QTest::newRow("Wayland desktop without XWayland")
+        << session("", "wayland-0") << false << QByteArray("wayland") << true;
+    QTest::newRow("no display at all: Qt says so itself")
+        << session("", "") << false << QByteArray() << true;
+    QTest::newRow("user chose wayland")
+        << session("wayland", "wayland-0") << true << QByteArray() << false;
+    QTest::newRow("user chose xcb")
+        << session("xcb", "wayland-0") << false << QByteArray() << false;
+    QTest::newRow("user chose offscreen")
+        << session("offscreen", "") << true << QByteArray() << false;
+    QTest::newRow("-platform on the command line")
+        << session("", "wayland-0", {"-platform", "wayland"}) << true << QByteArray() << false;
+    QTest::newRow("--platform on the command line")
+        << session("", "wayland-0", {"--platform", "wayland"}) << true << QByteArray() << false;
+    QTest::newRow("another option of Qt's is no choice")
+        << session("", "", {"-platformpluginpath", "/opt/plugins"}) << true << QByteArray("xcb")
+        << true;
+}
+
+void TestDisplayPlatform::platformFollowsTheSession()
+{
+    QFETCH(DisplaySession, session);
+    QFETCH(bool, xDisplay);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, xDisplayAsked);
+    bool asked = false;
+    const auto platform = preferredPlatform(session, [&] {
+        asked = true;
+        return xDisplay;
+    });
+    QCOMPARE(decision(platform), expected);
+    QCOMPARE(asked, xDisplayAsked);
+}
+
+void TestDisplayPlatform::xDisplayCountsWhenItLetsThisUserIn_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("DISPLAY not set") << QStringLiteral("none") << false;
+    QTest::newRow("a display whose server has stopped") << QStringLiteral("stopped") << false;
+    QTest::newRow("a running server") << QStringLiteral("open") << true;
+    QTest::newRow("a server that wants a cookie this user lacks")
+        << QStringLiteral("locked") << false;
+    QTest::newRow("a server whose cookie this user has") << QStringLiteral("unlocked") << true;
+}
+
+void TestDisplayPlatform::xDisplayCountsWhenItLetsThisUserIn()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, reachable);
+    const bool locked = server == QLatin1String("locked") || server == QLatin1String("unlocked");
+    if (locked && installedProgram(QStringLiteral("xauth")).isEmpty())
+        QSKIP("xauth is not installed (package xauth)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString serverAuthority = dir.filePath(QStringLiteral("server"));
+    const QString userAuthority = dir.filePath(QStringLiteral("user"));
+    if (locked)
+        QVERIFY(writeAuthority(serverAuthority, ":0"));
+
+    QByteArray display;
+    if (server != QLatin1String("none")) {
+        const VirtualXServer x(locked ? serverAuthority : QString());
+        if (!x.isRunning())
+            QSKIP(qPrintable(x.failure()));
+        display = x.display();
+        if (server == QLatin1String("unlocked"))
+            QVERIFY(writeAuthority(userAuthority, display));
+        if (server != QLatin1String("stopped")) {
+            qputenv("DISPLAY", display);
+            qputenv("XAUTHORITY", userAuthority.toLocal8Bit());
+            QCOMPARE(xDisplayReachable(), reachable);
+            return;
+        }
+    }
+    // The server, if there was one, is gone now.
+    if (display.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    QCOMPARE(xDisplayReachable(), reachable);
+}
+
+QTEST_GUILESS_MAIN(TestDisplayPlatform)
+#include "tst_displayplatform.moc"

@@ -1,0 +1,57 @@
+#include "toolkit/maximiseallowance.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+// A fixed-size window lets go of its largest size while a maximise is asked for, and only then.
+class TestMaximiseAllowance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void largestSizeFollowsTheRequestedState_data();
+    void largestSizeFollowsTheRequestedState();
+};
+
+void TestMaximiseAllowance::largestSizeFollowsTheRequestedState_data()
+{
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("maximum");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("lifted");
+    const QSize fixed(344, 152);
+    const QSize unbounded = QWindow().maximumSize();
+    QTest::newRow("fixed, maximised") << fixed << fixed << int(Qt::WindowMaximized) << true;
+    QTest::newRow("fixed, full screen") << fixed << fixed << int(Qt::WindowFullScreen) << true;
+    QTest::newRow("fixed, minimised") << fixed << fixed << int(Qt::WindowMinimized) << false;
+    QTest::newRow("resizable, maximised")
+        << QSize(100, 100) << unbounded << int(Qt::WindowMaximized) << false;
+    QTest::newRow("only a largest size, maximised")
+        << QSize(0, 0) << fixed << int(Qt::WindowMaximized) << false;
+}
+
+void TestMaximiseAllowance::largestSizeFollowsTheRequestedState()
+{
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, maximum);
+    QFETCH(int, state);
+    QFETCH(bool, lifted);
+    QWindow window;
+    window.setMinimumSize(minimum);
+    window.setMaximumSize(maximum);
+    allowToMaximise(window);
+    allowToMaximise(window); // a second allowance changes nothing
+
+    window.setWindowStates(Qt::WindowStates(state));
+    QCOMPARE(window.maximumSize() != maximum, lifted);
+    if (lifted)
+        QCOMPARE(window.maximumSize(), QWindow().maximumSize());
+
+    window.setWindowStates(Qt::WindowNoState);
+    QCOMPARE(window.maximumSize(), maximum);
+    QCOMPARE(window.minimumSize(), minimum);
+}
+
+QTEST_MAIN(TestMaximiseAllowance)
+#include "tst_maximiseallowance.moc"

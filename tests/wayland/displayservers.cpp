@@ -1,0 +1,202 @@
+#include "tests/wayland/displayservers.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+constexpr int StartMilliseconds = 20'000;
+
+QProcessEnvironment withoutSessionDisplays(QProcessEnvironment environment)
+{
+    for (const char *name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                             "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+} // namespace
+
+ServerProcess::ServerProcess(const QString &program, const QStringList &arguments,
+                             const QProcessEnvironment &environment)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setProcessEnvironment(environment);
+    m_process.start(program, arguments);
+    m_process.waitForStarted();
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+bool ServerProcess::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+bool ServerProcess::waitUntil(const std::function<bool()> &ready, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!ready()) {
+        if (!isRunning() || deadline.hasExpired())
+            return false;
+        m_process.waitForReadyRead(50);
+        m_output += m_process.readAll();
+    }
+    return true;
+}
+
+QString ServerProcess::output()
+{
+    m_output += m_process.readAll();
+    return QString::fromLocal8Bit(m_output);
+}
+
+QString installedProgram(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+VirtualXServer::VirtualXServer(const QString &authorityFile)
+{
+    const QString xvfb = installedProgram(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb is not installed (package xvfb)");
+        return;
+    }
+    // Xvfb picks a free display itself and writes its number to standard output.
+    QStringList arguments{QStringLiteral("-displayfd"),   QStringLiteral("1"),
+                          QStringLiteral("-screen"),      QStringLiteral("0"),
+                          QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")};
+    if (!authorityFile.isEmpty())
+        arguments << QStringLiteral("-auth") << authorityFile;
+    m_process = std::make_unique<ServerProcess>(
+        xvfb, arguments, withoutSessionDisplays(QProcessEnvironment::systemEnvironment()));
+    const QRegularExpression numberLine(QStringLiteral("^(\\d+)$"),
+                                        QRegularExpression::MultilineOption);
+    QString number;
+    m_process->waitUntil(
+        [&] {
+            number = numberLine.match(m_process->output()).captured(1);
+            return !number.isEmpty();
+        },
+        StartMilliseconds);
+    if (number.isEmpty())
+        m_failure = QStringLiteral("Xvfb did not start: ") + m_process->output();
+    else
+        m_display = ':' + number.toLatin1();
+}
+
+NestedCompositor::NestedCompositor(Kind kind, const VirtualXServer &screen,
+                                   const QString &runtimeDir)
+    : m_runtimeDir(runtimeDir)
+{
+    QProcessEnvironment environment =
+        withoutSessionDisplays(QProcessEnvironment::systemEnvironment());
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(screen.display()));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    m_running = kind == Kind::Weston ? startWeston(environment) : startMutter(environment);
+    if (!m_running && m_failure.isEmpty() && m_process)
+        m_failure = QStringLiteral("the compositor did not start: ") + m_process->output();
+}
+
+bool NestedCompositor::startWeston(const QProcessEnvironment &environment)
+{
+    const QString weston = installedProgram(QStringLiteral("weston"));
+    if (weston.isEmpty()) {
+        m_failure = QStringLiteral("weston is not installed (package weston)");
+        return false;
+    }
+    // A configuration of its own, so that the user's does not count: without the on-screen
+    // keyboard, which would cover the windows, and without the panel, whose late arrival shrinks
+    // the room of a window maximised before it (Qt 6.4 can then answer weston with its old size).
+    const QString config = m_runtimeDir + QStringLiteral("/weston.ini");
+    QFile file(config);
+    const QByteArray settings = "[core]\nidle-time=0\n"
+                                "[shell]\npanel-position=none\n"
+                                "[input-method]\npath=\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
+        return false;
+    file.close();
+    m_socket = "trovella-weston";
+    m_process = std::make_unique<ServerProcess>(
+        weston,
+        QStringList{QStringLiteral("--backend=x11-backend.so"),
+                    QStringLiteral("--socket=") + QString::fromLatin1(m_socket),
+                    QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
+                    QStringLiteral("--config=") + config},
+        environment);
+    const QString socketPath = m_runtimeDir + QLatin1Char('/') + QString::fromLatin1(m_socket);
+    return m_process->waitUntil([&] { return QFileInfo::exists(socketPath); }, StartMilliseconds);
+}
+
+bool NestedCompositor::startMutter(QProcessEnvironment environment)
+{
+    const QString mutter = installedProgram(QStringLiteral("mutter"));
+    const QString bus = installedProgram(QStringLiteral("dbus-daemon"));
+    if (mutter.isEmpty() || bus.isEmpty() ||
+        installedProgram(QStringLiteral("Xwayland")).isEmpty()) {
+        m_failure = QStringLiteral("mutter, dbus-daemon or Xwayland is not installed "
+                                   "(packages mutter, dbus-daemon, xwayland)");
+        return false;
+    }
+    // Mutter wants a session bus; it gets one of its own.
+    m_bus = std::make_unique<ServerProcess>(bus,
+                                            QStringList{QStringLiteral("--session"),
+                                                        QStringLiteral("--nofork"),
+                                                        QStringLiteral("--print-address=1")},
+                                            environment);
+    const QRegularExpression addressLine(QStringLiteral("^(unix:\\S+)$"),
+                                         QRegularExpression::MultilineOption);
+    QString address;
+    m_bus->waitUntil(
+        [&] {
+            address = addressLine.match(m_bus->output()).captured(1);
+            return !address.isEmpty();
+        },
+        StartMilliseconds);
+    if (address.isEmpty()) {
+        m_failure = QStringLiteral("dbus-daemon did not start: ") + m_bus->output();
+        return false;
+    }
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    environment.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"), QStringLiteral("1024x768"));
+    m_socket = "trovella-mutter";
+    m_process = std::make_unique<ServerProcess>(
+        mutter,
+        QStringList{QStringLiteral("--nested"), QStringLiteral("--wayland"),
+                    QStringLiteral("--wayland-display=") + QString::fromLatin1(m_socket)},
+        environment);
+    // Mutter names the X display it offers through XWayland once its socket is ready.
+    const QRegularExpression xDisplay(QStringLiteral("Using public X11 display (:\\d+)"));
+    QString display;
+    m_process->waitUntil(
+        [&] {
+            display = xDisplay.match(m_process->output()).captured(1);
+            return !display.isEmpty();
+        },
+        StartMilliseconds);
+    m_xwaylandDisplay = display.toLatin1();
+    const QString socketPath = m_runtimeDir + QLatin1Char('/') + QString::fromLatin1(m_socket);
+    return !display.isEmpty() &&
+           m_process->waitUntil([&] { return QFileInfo::exists(socketPath); }, StartMilliseconds);
+}
+
+QString NestedCompositor::xwaylandAuthority() const
+{
+    const QStringList files =
+        QDir(m_runtimeDir)
+            .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+    return files.isEmpty() ? QString() : m_runtimeDir + QLatin1Char('/') + files.constFirst();
+}

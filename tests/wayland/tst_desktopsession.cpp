@@ -1,0 +1,219 @@
+#include "tests/wayland/displayservers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The program on a desktop of its own: a nested compositor on a virtual screen, the program
+// driven by desktopsessionprobe, typing done on the virtual screen's keyboard as a user's would.
+// Skipped where the compositor is not installed.
+class TestDesktopSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nativeWaylandKeepsDialogsFocusedModalAndAlive_data();
+    void nativeWaylandKeepsDialogsFocusedModalAndAlive();
+    void xwaylandUnderMutterPlacesTheChooser();
+
+private:
+    struct Probe;
+};
+
+namespace {
+constexpr int LineMilliseconds = 30'000;
+} // namespace
+
+// The probe's run, read line by line.
+struct TestDesktopSession::Probe
+{
+    explicit Probe(const QProcessEnvironment &environment)
+    {
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/desktopsessionprobe"),
+                      QStringList());
+        process.waitForStarted();
+    }
+    ~Probe()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QString nextLine()
+    {
+        const QDeadlineTimer deadline(LineMilliseconds);
+        while (!process.canReadLine() && !deadline.hasExpired() &&
+               (process.state() == QProcess::Running || process.bytesAvailable() > 0))
+            process.waitForReadyRead(100);
+        if (!process.canReadLine())
+            return QStringLiteral("(no line; the program said: ") + process.errorString() +
+                   QLatin1Char(' ') + QString::fromLocal8Bit(process.readAllStandardError()) +
+                   QLatin1Char(')');
+        return QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+
+    QProcess process;
+};
+
+namespace {
+QProcessEnvironment programEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+         {"QT_QPA_PLATFORM", "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    return environment;
+}
+
+// Types on the virtual screen's keyboard, into whichever window of the compositor has it.
+void typeOn(const VirtualXServer &screen, const QString &text)
+{
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(screen.display()));
+    xdotool.setProcessEnvironment(environment);
+    // The X server gives its keyboard to the window under the pointer: the compositor's.
+    xdotool.start(installedProgram(QStringLiteral("xdotool")),
+                  {QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1"),
+                   QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+    xdotool.waitForFinished();
+}
+
+QString requiredTools()
+{
+    for (const char *name : {"xdotool", "xwininfo"})
+        if (installedProgram(QString::fromLatin1(name)).isEmpty())
+            return QString::fromLatin1(name) +
+                   QStringLiteral(" is not installed (packages xdotool, x11-utils)");
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platforms"));
+    if (platforms.entryList({QStringLiteral("libqwayland*")}).isEmpty())
+        return QStringLiteral("Qt's Wayland platform is not installed (package qt6-wayland)");
+    return {};
+}
+
+// Whether the probe's report on a maximise says that the dialog came back to its fixed size, and,
+// where the compositor must have maximised it, that it had been maximised.
+bool survivedMaximise(const QString &line, bool mustMaximise)
+{
+    return line.endsWith(QLatin1String("restored=yes")) &&
+           (!mustMaximise || line.contains(QLatin1String("maximised=yes")));
+}
+
+// The top-left corner of a window's client area, as the X server has placed it.
+QString xPosition(const NestedCompositor &compositor, const QString &title)
+{
+    QProcess xwininfo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"),
+                       QString::fromLatin1(compositor.xwaylandDisplay()));
+    environment.insert(QStringLiteral("XAUTHORITY"), compositor.xwaylandAuthority());
+    xwininfo.setProcessEnvironment(environment);
+    xwininfo.start(installedProgram(QStringLiteral("xwininfo")), {QStringLiteral("-name"), title});
+    xwininfo.waitForFinished();
+    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto value = [&](const QString &key) {
+        const qsizetype at = info.indexOf(key);
+        return at < 0 ? QString()
+                      : info.mid(at + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    };
+    return value(QStringLiteral("Absolute upper-left X:")) + QLatin1Char(',') +
+           value(QStringLiteral("Absolute upper-left Y:"));
+}
+} // namespace
+
+void TestDesktopSession::nativeWaylandKeepsDialogsFocusedModalAndAlive_data()
+{
+    QTest::addColumn<NestedCompositor::Kind>("kind");
+    // Weston maximises whatever asks, and ends a client whose window then does not fill the
+    // screen; mutter may refuse a fixed-size window instead.
+    QTest::addColumn<bool>("mustMaximise");
+    QTest::newRow("weston") << NestedCompositor::Kind::Weston << true;
+    QTest::newRow("mutter") << NestedCompositor::Kind::Mutter << false;
+}
+
+void TestDesktopSession::nativeWaylandKeepsDialogsFocusedModalAndAlive()
+{
+    QFETCH(NestedCompositor::Kind, kind);
+    QFETCH(bool, mustMaximise);
+    if (const QString missing = requiredTools(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const VirtualXServer screen;
+    if (!screen.isRunning())
+        QSKIP(qPrintable(screen.failure()));
+    QTemporaryDir runtimeDir;
+    QVERIFY(runtimeDir.isValid());
+    const NestedCompositor compositor(kind, screen, runtimeDir.path());
+    if (!compositor.isRunning())
+        QSKIP(qPrintable(compositor.failure()));
+
+    // A Wayland desktop without XWayland: nothing names an X display.
+    QProcessEnvironment environment = programEnvironment(runtimeDir.path());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                       QString::fromLatin1(compositor.waylandDisplay()));
+    Probe probe(environment);
+    QCOMPARE(probe.nextLine(), QStringLiteral("platform wayland"));
+    QCOMPARE(probe.nextLine(), QStringLiteral("chooser focus=TXTDir active=yes modal=yes"));
+    QVERIFY(probe.nextLine().startsWith(QLatin1String("chooser at=")));
+    QCOMPARE(probe.nextLine(), QStringLiteral("keys"));
+    typeOn(screen, QStringLiteral("xyz"));
+    QCOMPARE(probe.nextLine(), QStringLiteral("chooser typed=xyz"));
+    const QString chooserMaximise = probe.nextLine();
+    QVERIFY2(survivedMaximise(chooserMaximise, mustMaximise), qPrintable(chooserMaximise));
+    QCOMPARE(probe.nextLine(), QStringLiteral("about focus=CmdOK active=yes modal=yes"));
+    const QString aboutMaximise = probe.nextLine();
+    QVERIFY2(survivedMaximise(aboutMaximise, mustMaximise), qPrintable(aboutMaximise));
+    QCOMPARE(probe.nextLine(), QStringLiteral("ended"));
+    QVERIFY(probe.process.waitForFinished(LineMilliseconds));
+    QCOMPARE(probe.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.process.exitCode(), 0);
+}
+
+void TestDesktopSession::xwaylandUnderMutterPlacesTheChooser()
+{
+    if (const QString missing = requiredTools(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const VirtualXServer screen;
+    if (!screen.isRunning())
+        QSKIP(qPrintable(screen.failure()));
+    QTemporaryDir runtimeDir;
+    QVERIFY(runtimeDir.isValid());
+    const NestedCompositor compositor(NestedCompositor::Kind::Mutter, screen, runtimeDir.path());
+    if (!compositor.isRunning())
+        QSKIP(qPrintable(compositor.failure()));
+
+    // GNOME's Wayland session as its programs find it: both displays named.
+    QProcessEnvironment environment = programEnvironment(runtimeDir.path());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                       QString::fromLatin1(compositor.waylandDisplay()));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("DISPLAY"),
+                       QString::fromLatin1(compositor.xwaylandDisplay()));
+    environment.insert(QStringLiteral("XAUTHORITY"), compositor.xwaylandAuthority());
+    Probe probe(environment);
+    QCOMPARE(probe.nextLine(), QStringLiteral("platform xcb"));
+    QCOMPARE(probe.nextLine(), QStringLiteral("chooser focus=TXTDir active=yes modal=yes"));
+    // The client area's corner at left 4755, top 2565 twips: 317, 171 pixels.
+    QCOMPARE(probe.nextLine(), QStringLiteral("chooser at=317,171"));
+    QCOMPARE(probe.nextLine(), QStringLiteral("keys"));
+    QCOMPARE(xPosition(compositor, QStringLiteral("Select Folder ")), QStringLiteral("317,171"));
+    typeOn(screen, QStringLiteral("xyz"));
+    QCOMPARE(probe.nextLine(), QStringLiteral("chooser typed=xyz"));
+    QVERIFY(survivedMaximise(probe.nextLine(), false));
+    QCOMPARE(probe.nextLine(), QStringLiteral("about focus=CmdOK active=yes modal=yes"));
+    QVERIFY(survivedMaximise(probe.nextLine(), false));
+    QCOMPARE(probe.nextLine(), QStringLiteral("ended"));
+    QVERIFY(probe.process.waitForFinished(LineMilliseconds));
+    QCOMPARE(probe.process.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDesktopSession)
+#include "tst_desktopsession.moc"
