@@ -1,6 +1,6 @@
 #include "resources/resources.h"
 
-#include "toolkit/pictureloader.h"
+#include "toolkit/icondecoder.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -17,9 +17,16 @@ QByteArray embeddedFile(const QString &fileName)
 
 QIcon programIcon()
 {
-    // Decoded by the program's own loader, like every icon it shows.
-    return QIcon(
-        QPixmap::fromImage(pictureFromData(embeddedFile(QStringLiteral("trovella.ico"))).image));
+    // Every size the file holds, so the desktop shows a sharp one wherever it shows the window's
+    // icon; decoded by the program's own decoder, like every icon the program shows.
+    const IconDecoder::IconFile file(embeddedFile(QStringLiteral("trovella.ico")));
+    QIcon icon;
+    for (qsizetype i = 0; i < file.imageCount(); ++i) {
+        const IconDecoder::DecodedImage image = file.decodeImage(i);
+        if (image.isValid())
+            icon.addPixmap(QPixmap::fromImage(image.picture.image));
+    }
+    return icon;
 }
 
 QByteArray builtinPlaceholder(const QString &fileName)
