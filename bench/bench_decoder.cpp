@@ -5,7 +5,7 @@
 // Qt is given its best case: it is told the format and the index of the image the cell shows, so
 // it never has to look at the others. The ratios are printed after the table.
 
-#include "toolkit/pictureloader.h"
+#include "decoder/pictureloader.h"
 #include "tools/icowriter.h"
 
 #include <benchmark/benchmark.h>

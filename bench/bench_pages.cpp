@@ -2,8 +2,8 @@
 // same files alone, loading a folder of 100,000 icon files against a bare readdir and sort, and
 // the memory that paging back and forth leaves behind. Runs headless.
 
+#include "decoder/pictureloader.h"
 #include "frmicon/frmicon.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/toolkit.h"
 #include "tools/icowriter.h"
 
@@ -39,7 +39,7 @@ public:
     {
     }
 
-    void messageBox(const QString &, int, const QString &) override {}
+    void messageBox(const QString &, MessageStyle, const QString &) override {}
     QString inputBox(const QString &, const QString &) override { return {}; }
     void showModal(QDialog &dialog) override
     {

@@ -1,8 +1,8 @@
 #include "frmicon/cellpicture.h"
 
+#include "decoder/pictureloader.h"
 #include "resources/resources.h"
 #include "toolkit/paths.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/toolkit.h"
 
 #include <QFile>
@@ -32,17 +32,17 @@ std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, 
     case 0:
         return picture.image;
     case Picture::NotAnIconFile:
-        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + name, Toolkit::StopStyle,
+        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + name, MessageStyle::Stop,
                            errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("noticon.ico"), devicePixelRatio);
     case Picture::DamagedIconFile:
-        toolkit.messageBox(QStringLiteral("Icon file error - ") + name, Toolkit::StopStyle,
+        toolkit.messageBox(QStringLiteral("Icon file error - ") + name, MessageStyle::Stop,
                            errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("badicon.ico"), devicePixelRatio);
     default:
         // The page ends here, often before this cell's name was ever shown: the message names
         // the file, in the form of the two above.
-        toolkit.messageBox(picture.errorText + QStringLiteral(" - ") + name, Toolkit::StopStyle,
+        toolkit.messageBox(picture.errorText + QStringLiteral(" - ") + name, MessageStyle::Stop,
                            errorTitle(picture.errorCode));
         return std::nullopt;
     }

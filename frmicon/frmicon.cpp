@@ -6,7 +6,6 @@
 #include "frmicon/icongrid.h"
 #include "frmicon/mainmenu.h"
 #include "icabout/icabout.h"
-#include "printing/printing.h"
 #include "resources/resources.h"
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
@@ -28,6 +27,7 @@ FrmIcon::FrmIcon(Toolkit &toolkit, QWidget *parent)
     , m_grid(new IconGrid(this))
     , m_menu(std::make_unique<MainMenu>(*menuBar()))
     , m_pageCommands(toolkit, m_state, std::bind_front(&FrmIcon::DisplayPage, this))
+    , m_printCommands(toolkit, *m_grid, m_state, std::bind_front(&FrmIcon::DisplayPage, this))
 {
     setObjectName(QStringLiteral("FrmIcon"));
     setWindowTitle(QStringLiteral("Trovella v1.0"));
@@ -54,10 +54,9 @@ void FrmIcon::connectMenu()
     connect(menu.loadIcons, &QAction::triggered, this,
             [this] { LoadIcons(m_menu->loadIcons->property("index").toInt()); });
     connect(menu.exit, &QAction::triggered, this, &FrmIcon::exitProgram);
-    connect(menu.printAll, &QAction::triggered, this, [this] {
-        PrintAll(m_toolkit, *m_grid, m_state, std::bind_front(&FrmIcon::DisplayPage, this));
-    });
-    connect(menu.printPage, &QAction::triggered, this, [this] { PrintPage(m_toolkit, *m_grid); });
+    PrintCommands *prints = &m_printCommands;
+    connect(menu.printAll, &QAction::triggered, this, [prints] { prints->printAll(); });
+    connect(menu.printPage, &QAction::triggered, this, [prints] { prints->printPage(); });
     PageCommands *pages = &m_pageCommands;
     connect(menu.previousPage, &QAction::triggered, this, [pages] { pages->previousPage(); });
     connect(menu.nextPage, &QAction::triggered, this, [pages] { pages->nextPage(); });
@@ -93,7 +92,7 @@ void FrmIcon::LoadIcons(int)
     m_state.IconCount = int(m_grid->fileList().listCount());
     if (m_state.IconCount == 0) {
         m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
-                             Toolkit::ExclamationStyle, QStringLiteral("No sir..."));
+                             MessageStyle::Exclamation, QStringLiteral("No sir..."));
         enablePageCommands(false);
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "frmicon/browserstate.h"
 #include "frmicon/pagecommands.h"
-#include "toolkit/browserstate.h"
+#include "frmicon/printcommands.h"
 
 #include <QMainWindow>
 
@@ -53,5 +54,6 @@ private:
     IconGrid *m_grid;
     std::unique_ptr<MainMenu> m_menu;
     PageCommands m_pageCommands;
+    PrintCommands m_printCommands;
     FRMDir *m_frmDir = nullptr; // created by the first Load Icons, hidden between uses
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/browserstate.h"
+#include "frmicon/browserstate.h"
 
 #include <QWidget>
 

@@ -31,7 +31,7 @@ QAction *addItem(Owner &owner, const QString &caption, const QString &name, int 
 
 MainMenu::MainMenu(QMenuBar &bar)
 {
-    file = addHeading(bar, QStringLiteral("&File"), QStringLiteral("MNUFile"), 1);
+    QMenu *file = addHeading(bar, QStringLiteral("&File"), QStringLiteral("MNUFile"), 1);
     loadIcons = addItem(*file, QStringLiteral("&Load Icons..."), QStringLiteral("MNUView"), 2);
     named(file->addSeparator(), QStringLiteral("MNUSpc2"), 3);
     exit = addItem(*file, QStringLiteral("E&xit"), QStringLiteral("MNUExit"), 4);
@@ -50,6 +50,6 @@ MainMenu::MainMenu(QMenuBar &bar)
     pageNumber =
         addItem(*goTo, QStringLiteral("Page &Number..."), QStringLiteral("MNUPage"), NoIndex);
 
-    help = addHeading(bar, QStringLiteral("&Help"), QStringLiteral("MNUHelp"), 12);
+    QMenu *help = addHeading(bar, QStringLiteral("&Help"), QStringLiteral("MNUHelp"), 12);
     about = addItem(*help, QStringLiteral("&About"), QStringLiteral("MNUAbout"), 13);
 }

@@ -12,7 +12,6 @@ struct MainMenu
 {
     explicit MainMenu(QMenuBar &bar);
 
-    QMenu *file = nullptr;
     QAction *loadIcons = nullptr;
     QAction *exit = nullptr;
     QMenu *print = nullptr;
@@ -24,6 +23,5 @@ struct MainMenu
     QAction *firstPage = nullptr;
     QAction *lastPage = nullptr;
     QAction *pageNumber = nullptr;
-    QMenu *help = nullptr;
     QAction *about = nullptr;
 };

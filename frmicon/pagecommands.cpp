@@ -1,7 +1,7 @@
 #include "frmicon/pagecommands.h"
 
+#include "frmicon/browserstate.h"
 #include "frmicon/pagenumber.h"
-#include "toolkit/browserstate.h"
 #include "toolkit/toolkit.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ void PageCommands::askForPage()
         m_toolkit.messageBox(QStringLiteral("The last page is ") % last %
                                  QStringLiteral(". Please enter a page between 1 and ") % last %
                                  QLatin1Char('.'),
-                             Toolkit::ExclamationStyle, QStringLiteral("Wait a minute..."));
+                             MessageStyle::Exclamation, QStringLiteral("Wait a minute..."));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "icabout/icabout.h"
 
+#include "decoder/pictureloader.h"
 #include "icabout/picturebox.h"
 #include "toolkit/designfont.h"
 #include "toolkit/fixeddialog.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 
@@ -80,6 +80,6 @@ icabout::icabout(Toolkit &toolkit, QWidget *parent)
 void icabout::onPictureClicked()
 {
     m_toolkit.beep();
-    m_toolkit.messageBox(QStringLiteral("Chicken-Chow-Mein-ey!"), Toolkit::ExclamationStyle,
+    m_toolkit.messageBox(QStringLiteral("Chicken-Chow-Mein-ey!"), MessageStyle::Exclamation,
                          QStringLiteral("Wakko"));
 }

@@ -1,7 +1,7 @@
 // ico2png IN.ico SIZE OUT.png
 // Writes the SIZE x SIZE image of an icon file as PNG, decoded by the program's own loader, for
 // the desktop's icon theme. A build tool: users' machines need nothing else to draw the icons.
-#include "toolkit/pictureloader.h"
+#include "decoder/pictureloader.h"
 
 #include <QCoreApplication>
 #include <QFile>

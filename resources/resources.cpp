@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 
-#include "toolkit/icondecoder.h"
+#include "decoder/bytesource.h"
+#include "decoder/iconfile.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -19,12 +20,13 @@ QIcon programIcon()
 {
     // Every size the file holds, so the desktop shows a sharp one wherever it shows the window's
     // icon; decoded by the program's own decoder, like every icon the program shows.
-    const IconDecoder::IconFile file(embeddedFile(QStringLiteral("trovella.ico")));
+    MemorySource source(embeddedFile(QStringLiteral("trovella.ico")));
+    const IconDecoder::IconFile file(source);
     QIcon icon;
     for (qsizetype i = 0; i < file.imageCount(); ++i) {
-        const IconDecoder::DecodedImage image = file.decodeImage(i);
+        const Picture image = file.decodeImage(i);
         if (image.isValid())
-            icon.addPixmap(QPixmap::fromImage(image.picture.image));
+            icon.addPixmap(QPixmap::fromImage(image.image));
     }
     return icon;
 }

@@ -7,10 +7,22 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-void QtToolkit::messageBox(const QString &text, int style, const QString &title)
+namespace {
+QMessageBox::Icon iconFor(MessageStyle style)
 {
-    QMessageBox box(style == StopStyle ? QMessageBox::Critical : QMessageBox::Warning, title, text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    switch (style) {
+    case MessageStyle::Stop:
+        return QMessageBox::Critical;
+    case MessageStyle::Exclamation:
+        return QMessageBox::Warning;
+    }
+    Q_UNREACHABLE();
+}
+} // namespace
+
+void QtToolkit::messageBox(const QString &text, MessageStyle style, const QString &title)
+{
+    QMessageBox box(iconFor(style), title, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -41,13 +53,10 @@ QString QtToolkit::programFolder() const
 
 std::unique_ptr<QPrinter> QtToolkit::defaultPrinter()
 {
-    // A QPrinter without any printer behind it silently becomes a PDF writer with no file name.
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
-    if (printers.isEmpty())
-        return nullptr;
-    // Where printers are set up but none is the default, the first one serves.
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    // The destination `lp` prints to: the user's lpoptions or PRINTER, else the scheduler's
+    // default. Without one, a QPrinter would silently become a PDF writer with no file name.
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        info = QPrinterInfo::printerInfo(printers.constFirst());
+        return nullptr;
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }

@@ -6,7 +6,7 @@
 class QtToolkit final : public Toolkit
 {
 public:
-    void messageBox(const QString &text, int style, const QString &title) override;
+    void messageBox(const QString &text, MessageStyle style, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title) override;
     void showModal(QDialog &dialog) override;
     void beep() override;

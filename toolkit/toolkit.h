@@ -7,20 +7,23 @@
 class QDialog;
 class QPrinter;
 
+// The icon a message box shows beside its text and its one OK button.
+enum class MessageStyle
+{
+    Stop = 16,
+    Exclamation = 48,
+};
+
 // Everything the windows do that blocks, makes a sound, prints or depends on where the program
 // was installed goes through this interface, so that tests can script it.
 class Toolkit
 {
 public:
-    // Message-box styles: the icon shown with the one OK button.
-    static constexpr int StopStyle = 16;
-    static constexpr int ExclamationStyle = 48;
-
     virtual ~Toolkit() = default;
 
     // Shows a modal message box with one OK button and returns when it is dismissed.
     // The text is shown as plain text, never as markup.
-    virtual void messageBox(const QString &text, int style, const QString &title) = 0;
+    virtual void messageBox(const QString &text, MessageStyle style, const QString &title) = 0;
 
     // Shows a modal one-line input box with an empty field; returns the typed text, or an
     // empty string when the user cancels.
@@ -34,6 +37,6 @@ public:
     // The folder that holds the program's executable.
     virtual QString programFolder() const = 0;
 
-    // A printer for one sheet on the default printer, or none when the system knows no printer.
+    // A printer for one sheet on the system's default destination, or none when there is none.
     virtual std::unique_ptr<QPrinter> defaultPrinter() = 0;
 };

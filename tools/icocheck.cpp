@@ -7,8 +7,8 @@
 // It starts no application object: the loader needs none, and many runs over many files should
 // cost little more than the decoding itself.
 
-#include "toolkit/icofilereader.h"
-#include "toolkit/icondecoder.h"
+#include "decoder/bytesource.h"
+#include "decoder/iconfile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -87,14 +87,15 @@ QByteArray failureText(const Picture &failure)
     return "error " + QByteArray::number(failure.errorCode) + ' ' + failure.errorText.toUtf8();
 }
 
-QByteArray description(const IconDecoder::DecodedImage &decoded, bool withHash)
+QByteArray description(const Picture &decoded, bool withHash)
 {
     if (!decoded.isValid())
-        return failureText(decoded.picture);
-    const QImage &image = decoded.picture.image;
-    QByteArray text =
-        "ok " + QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()) + ' ' +
-        QByteArray::number(decoded.format.bitsPerPixel) + (decoded.format.png ? " png" : " bmp");
+        return failureText(decoded);
+    const QImage &image = decoded.image;
+    QByteArray text = "ok " + QByteArray::number(image.width()) + 'x' +
+                      QByteArray::number(image.height()) + ' ' +
+                      QByteArray::number(decoded.format.bitsPerPixel) +
+                      (decoded.format.kind == ImageKind::Png ? " png" : " bmp");
     if (withHash)
         text += " rgba-sha256=" + rgbaHash(image);
     return text;
@@ -132,13 +133,8 @@ public:
     // Prints the file's lines; returns whether everything in them decoded.
     bool check(const QByteArray &path) const
     {
-        IconFileReader reader(path);
-        QByteArray bytes;
-        if (!reader.readTo(reader.size(), bytes)) {
-            printLine(path, failureText(reader.failure()));
-            return false;
-        }
-        const IconDecoder::IconFile file(bytes);
+        FileSource source(path);
+        const IconDecoder::IconFile file(source);
         if (!file.isValid()) {
             printLine(path, failureText(file.failure()));
             return false;
@@ -155,8 +151,7 @@ public:
     }
 
 private:
-    bool report(const QByteArray &label, const IconDecoder::DecodedImage &decoded,
-                const QByteArray &pngName) const
+    bool report(const QByteArray &label, const Picture &decoded, const QByteArray &pngName) const
     {
         printLine(label, description(decoded, m_options.hash));
         if (!decoded.isValid())
@@ -164,7 +159,7 @@ private:
         if (m_options.pngFolder.isEmpty())
             return true;
         const QByteArray pngPath = m_options.pngFolder + '/' + pngName + ".png";
-        if (writePng(decoded.picture.image, pngPath))
+        if (writePng(decoded.image, pngPath))
             return true;
         std::fprintf(stderr, "icocheck: cannot write %s\n", pngPath.constData());
         return false;

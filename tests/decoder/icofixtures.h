@@ -3,6 +3,8 @@
 // Icons for the decoder's tests, written by our encoder and patched where a test needs a file
 // that no sound writer makes.
 
+#include "decoder/bytesource.h"
+#include "decoder/iconfile.h"
 #include "tools/icowriter.h"
 
 #include <QByteArray>
@@ -11,6 +13,19 @@
 #include <QtEndian>
 
 namespace IcoFixtures {
+
+// The images of an icon file's content in memory.
+struct IconBytes
+{
+    explicit IconBytes(const QByteArray &data)
+        : source(data)
+        , file(source)
+    {
+    }
+
+    MemorySource source;
+    IconDecoder::IconFile file;
+};
 
 // A file with one image: its directory entry, then its DIB or PNG stream.
 constexpr qsizetype FirstEntry = 6;

@@ -1,7 +1,6 @@
 #include "icofixtures.h"
 
-#include "toolkit/icondecoder.h"
-#include "toolkit/pictureloader.h"
+#include "decoder/pictureloader.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -10,7 +9,6 @@
 #include <climits>
 
 using namespace IcoFixtures;
-using IconDecoder::IconFile;
 
 namespace {
 
@@ -285,10 +283,10 @@ void TestBadIcons::failsWithItsCode()
     const Picture picture = pictureFromData(file);
     QCOMPARE(picture.errorCode, code);
     QCOMPARE(picture.image.isNull(), code != 0);
-    const IconFile icons(file);
-    for (qsizetype i = 0; i < icons.imageCount(); ++i) {
-        const IconDecoder::DecodedImage decoded = icons.decodeImage(i);
-        QVERIFY(decoded.isValid() || decoded.picture.errorCode == Damaged);
+    const IconBytes icons(file);
+    for (qsizetype i = 0; i < icons.file.imageCount(); ++i) {
+        const Picture decoded = icons.file.decodeImage(i);
+        QVERIFY(decoded.isValid() || decoded.errorCode == Damaged);
     }
 }
 
@@ -297,25 +295,25 @@ void TestBadIcons::failsWithItsCode()
 void TestBadIcons::truncatedAtEveryByte()
 {
     const QByteArray whole = twoImages();
-    const IconFile full(whole);
-    const QImage images[2] = {full.decodeImage(0).picture.image, full.decodeImage(1).picture.image};
+    const IconBytes full(whole);
+    const QImage images[2] = {full.file.decodeImage(0).image, full.file.decodeImage(1).image};
     const qsizetype ends[2] = {
         qsizetype(u32At(whole, FirstEntry + 12) + u32At(whole, FirstEntry + 8)), whole.size()};
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const QByteArray file = whole.left(length);
-        const IconFile icons(file);
+        const IconBytes icons(file);
         const bool directoryWhole = length >= 6 + 2 * 16;
-        QCOMPARE(icons.isValid(), directoryWhole);
+        QCOMPARE(icons.file.isValid(), directoryWhole);
         if (!directoryWhole) {
             QCOMPARE(pictureFromData(file).errorCode, length < 4 ? NotIcon : Damaged);
             continue;
         }
         for (qsizetype i = 0; i < 2; ++i) {
-            const IconDecoder::DecodedImage decoded = icons.decodeImage(i);
+            const Picture decoded = icons.file.decodeImage(i);
             if (length >= ends[i])
-                QCOMPARE(decoded.picture.image, images[i]);
+                QCOMPARE(decoded.image, images[i]);
             else
-                QCOMPARE(decoded.picture.errorCode, Damaged);
+                QCOMPARE(decoded.errorCode, Damaged);
         }
         const Picture picture = pictureFromData(file);
         QCOMPARE(picture.errorCode, length >= ends[0] ? 0 : Damaged);

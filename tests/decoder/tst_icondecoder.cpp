@@ -1,14 +1,12 @@
 #include "icofixtures.h"
 
-#include "toolkit/icondecoder.h"
-#include "toolkit/pictureloader.h"
+#include "decoder/pictureloader.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QTest>
 
 using namespace IcoFixtures;
-using IconDecoder::IconFile;
 
 namespace {
 
@@ -81,10 +79,10 @@ QByteArray difference(const QImage &actual, const QImage &expected)
 
 QImage decodedImage(const QByteArray &file, qsizetype index = 0)
 {
-    const IconDecoder::DecodedImage decoded = IconFile(file).decodeImage(index);
+    const Picture decoded = IconBytes(file).file.decodeImage(index);
     if (!decoded.isValid())
-        qWarning("%s", qPrintable(decoded.picture.errorText));
-    return decoded.picture.image;
+        qWarning("%s", qPrintable(decoded.errorText));
+    return decoded.image;
 }
 
 QImage readWithQt(const QByteArray &file)
@@ -146,6 +144,28 @@ QList<IcoWriter::Entry> squares(const QList<std::pair<int, int>> &sizeAndDepth)
     return entries;
 }
 
+// Serves a file from memory and keeps the ranges read.
+class RecordingSource final : public ByteSource
+{
+public:
+    explicit RecordingSource(const QByteArray &data)
+        : m_memory(data)
+    {
+    }
+
+    quint64 size() const override { return m_memory.size(); }
+    Checked<QByteArray> read(quint64 offset, quint64 count) override
+    {
+        reads.append({offset, count});
+        return m_memory.read(offset, count);
+    }
+
+    QList<std::pair<quint64, quint64>> reads; // offset and count
+
+private:
+    MemorySource m_memory;
+};
+
 } // namespace
 
 class TestIconDecoder : public QObject
@@ -174,8 +194,7 @@ private slots:
     void cellPicture_data();
     void cellPicture();
     void scalesDownSmoothly();
-    void startOfAFileGivesTheWholeAnswerOrAsksForMore_data();
-    void startOfAFileGivesTheWholeAnswerOrAsksForMore();
+    void readsTheDirectoryThenOnlyTheImageTried();
     void agreesWithQtWhereQtFollowsTheFormat_data();
     void agreesWithQtWhereQtFollowsTheFormat();
 };
@@ -217,14 +236,14 @@ void TestIconDecoder::decodesEveryDepth()
     if (bitsPerPixel == 4)
         e.palette = IcoWriter::standardPalette16();
 
-    const IconDecoder::DecodedImage decoded = IconFile(icon(e)).decodeImage(0);
-    QVERIFY2(decoded.isValid(), qPrintable(decoded.picture.errorText));
-    QCOMPARE(decoded.picture.image.format(), QImage::Format_ARGB32);
+    const Picture decoded = IconBytes(icon(e)).file.decodeImage(0);
+    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+    QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
     QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
-    QVERIFY(!decoded.format.png);
+    QCOMPARE(decoded.format.kind, ImageKind::Bitmap);
     // Without a mask, images below 32 bits are opaque: their transparent pixels show black.
     const QImage expected = mask || bitsPerPixel == 32 ? source : opaque(source);
-    COMPARE_PIXELS(decoded.picture.image, expected);
+    COMPARE_PIXELS(decoded.image, expected);
 }
 
 void TestIconDecoder::widensFiveBitChannelsByRepeatingBits_data()
@@ -387,12 +406,12 @@ void TestIconDecoder::pngEntries()
     QFETCH(int, bitsPerPixel);
     const QByteArray png = IcoWriter::imageFile(source, "PNG");
     for (const QByteArray &file : {iconHolding(png), png}) {
-        const IconDecoder::DecodedImage decoded = IconFile(file).decodeImage(0);
-        QVERIFY2(decoded.isValid(), qPrintable(decoded.picture.errorText));
-        QVERIFY(decoded.format.png);
+        const Picture decoded = IconBytes(file).file.decodeImage(0);
+        QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+        QCOMPARE(decoded.format.kind, ImageKind::Png);
         QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
-        QCOMPARE(decoded.picture.image.format(), QImage::Format_ARGB32);
-        COMPARE_PIXELS(decoded.picture.image, source.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
+        COMPARE_PIXELS(decoded.image, source.convertToFormat(QImage::Format_ARGB32));
     }
 }
 
@@ -439,14 +458,14 @@ void TestIconDecoder::plainPicturesUnderAnIconName()
     QFETCH(QByteArray, file);
     QFETCH(QImage, expected);
     QFETCH(int, bitsPerPixel);
-    const IconFile decoded(file);
-    QVERIFY(decoded.isValid());
-    QCOMPARE(decoded.imageCount(), 1);
-    const IconDecoder::DecodedImage image = decoded.decodeImage(0);
-    QVERIFY2(image.isValid(), qPrintable(image.picture.errorText));
+    const IconBytes decoded(file);
+    QVERIFY(decoded.file.isValid());
+    QCOMPARE(decoded.file.imageCount(), 1);
+    const Picture image = decoded.file.decodeImage(0);
+    QVERIFY2(image.isValid(), qPrintable(image.errorText));
     QCOMPARE(image.format.bitsPerPixel, bitsPerPixel);
-    QVERIFY(!image.format.png);
-    COMPARE_PIXELS(image.picture.image, expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(image.format.kind, ImageKind::Bitmap);
+    COMPARE_PIXELS(image.image, expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestIconDecoder::cursorsShareTheContainer()
@@ -496,10 +515,10 @@ void TestIconDecoder::cellChoice()
     QFETCH(qreal, devicePixelRatio);
     QFETCH(QSize, size);
     QFETCH(int, bitsPerPixel);
-    const IconDecoder::DecodedImage chosen =
-        IconFile(IcoWriter::write(entries)).decodeForCell(devicePixelRatio);
-    QVERIFY2(chosen.isValid(), qPrintable(chosen.picture.errorText));
-    QCOMPARE(chosen.picture.image.size(), size);
+    const Picture chosen =
+        IconBytes(IcoWriter::write(entries)).file.decodeForCell(devicePixelRatio);
+    QVERIFY2(chosen.isValid(), qPrintable(chosen.errorText));
+    QCOMPARE(chosen.image.size(), size);
     QCOMPARE(chosen.format.bitsPerPixel, bitsPerPixel);
 }
 
@@ -507,11 +526,11 @@ void TestIconDecoder::damagedChoiceGivesWayToASoundImage()
 {
     QByteArray file = IcoWriter::write(squares({{32, 32}, {16, 8}}));
     putU16(file, qsizetype(u32At(file, FirstEntry + 12)) + DibDepth, 7);
-    const IconFile icons(file);
-    QCOMPARE(icons.decodeImage(0).picture.errorCode, Picture::DamagedIconFile);
-    const IconDecoder::DecodedImage chosen = icons.decodeForCell(1.0);
+    const IconBytes icons(file);
+    QCOMPARE(icons.file.decodeImage(0).errorCode, Picture::DamagedIconFile);
+    const Picture chosen = icons.file.decodeForCell(1.0);
     QVERIFY(chosen.isValid());
-    QCOMPARE(chosen.picture.image.size(), QSize(16, 16));
+    QCOMPARE(chosen.image.size(), QSize(16, 16));
 }
 
 void TestIconDecoder::cellPicture_data()
@@ -567,29 +586,26 @@ void TestIconDecoder::scalesDownSmoothly()
                  qPrintable(QString::number(qGray(picture.image.pixel(at)))));
 }
 
-void TestIconDecoder::startOfAFileGivesTheWholeAnswerOrAsksForMore_data()
+// Beyond the directory and each image's header, only the chosen image's bytes are read.
+void TestIconDecoder::readsTheDirectoryThenOnlyTheImageTried()
 {
-    QTest::addColumn<QByteArray>("file");
-    QTest::newRow("icon") << IcoWriter::write(squares({{16, 8}, {32, 32}, {48, 4}}));
-    QTest::newRow("PNG file") << IcoWriter::imageFile(pattern(20, 20, coloursFor(32, false)),
-                                                      "PNG");
-    QTest::newRow("BMP file") << IcoWriter::imageFile(pattern(20, 20, coloursFor(24, false)),
-                                                      "BMP");
-}
-
-void TestIconDecoder::startOfAFileGivesTheWholeAnswerOrAsksForMore()
-{
-    QFETCH(QByteArray, file);
-    const IconDecoder::DecodedImage whole = IconFile(file).decodeForCell(1.0);
-    QVERIFY(whole.isValid());
-    for (qsizetype length = 0; length < file.size(); ++length) {
-        const IconDecoder::DecodedImage fromStart =
-            IconFile(file.left(length), quint64(file.size())).decodeForCell(1.0);
-        if (fromStart.needsWholeFile)
-            continue;
-        QCOMPARE(fromStart.picture.errorCode, 0);
-        QCOMPARE(fromStart.picture.image, whole.picture.image);
+    const QByteArray file = IcoWriter::write(squares({{16, 8}, {32, 32}, {48, 24}}));
+    constexpr quint64 HeaderBytes = 56;
+    RecordingSource source(file);
+    const Picture chosen = IconDecoder::IconFile(source).decodeForCell(1.0);
+    QCOMPARE(chosen.image.size(), QSize(32, 32));
+    QList<int> readBeyondHeader;
+    for (int i = 0; i < 3; ++i) {
+        const quint64 size = u32At(file, FirstEntry + 16 * i + 8);
+        const quint64 offset = u32At(file, FirstEntry + 16 * i + 12);
+        for (const auto &[start, count] : source.reads) {
+            if (start < offset + size && start + count > offset + HeaderBytes) {
+                readBeyondHeader.append(i);
+                break;
+            }
+        }
     }
+    QCOMPARE(readBeyondHeader, QList<int>{1});
 }
 
 void TestIconDecoder::agreesWithQtWhereQtFollowsTheFormat_data()

@@ -1,9 +1,7 @@
 #include "icofixtures.h"
 
-#include "toolkit/filelist.h"
-#include "toolkit/icofilereader.h"
-#include "toolkit/paths.h"
-#include "toolkit/pictureloader.h"
+#include "decoder/bytesource.h"
+#include "decoder/pictureloader.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -39,6 +37,11 @@ void writeFile(const QByteArray &path, const QByteArray &content, mode_t mode = 
 QByteArray folderOf(const QTemporaryDir &dir)
 {
     return QFile::encodeName(dir.path());
+}
+
+QByteArray joinPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder + '/' + name;
 }
 
 QByteArray redIcon()
@@ -114,9 +117,7 @@ void TestPictureLoader::loadsANameThatIsNotUtf8()
     // QTemporaryDir cannot see such names to remove them.
     const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
     writeFile(path, redIcon());
-    const FileList list = FileList::read(folderOf(dir));
-    QCOMPARE(list.count(), 1);
-    const Picture picture = loadPicture(joinPath(folderOf(dir), list.nameBytes(0)));
+    const Picture picture = loadPicture(path);
     QVERIFY2(picture.isValid() && !picture.image.isNull(), qPrintable(picture.errorText));
 }
 
@@ -142,15 +143,16 @@ void TestPictureLoader::refusesWithItsCode_data()
     QTest::newRow("dangling link") << Make([](const QByteArray &path) {
         QCOMPARE(::symlink(QByteArray(path + ".gone").constData(), path.constData()), 0);
     }) << Picture::FileNotFound;
+    // No icon is that large: such a file is no icon file, and none of it is read.
     QTest::newRow("10 GB sparse file") << Make([](const QByteArray &path) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         QVERIFY(fd >= 0);
         QCOMPARE(::ftruncate(fd, off_t(10) << 30), 0);
         ::close(fd);
-    }) << Picture::OutOfMemory;
-    QTest::newRow("just too large") << Make([](const QByteArray &path) {
-        writeFile(path, redIcon() + QByteArray(IconFileReader::MaxSize, '\0'));
-    }) << Picture::OutOfMemory;
+    }) << Picture::NotAnIconFile;
+    QTest::newRow("a sound icon, just too large") << Make([](const QByteArray &path) {
+        writeFile(path, redIcon() + QByteArray(FileSource::MaxSize, '\0'));
+    }) << Picture::NotAnIconFile;
     QTest::newRow("empty file") << Make([](const QByteArray &path) { writeFile(path, {}); })
                                 << Picture::NotAnIconFile;
 }
@@ -190,14 +192,13 @@ void TestPictureLoader::refusesAFileItMayNotRead()
 void TestPictureLoader::fileDeletedAfterTheListWasTaken()
 {
     QTemporaryDir dir;
-    writeFile(joinPath(folderOf(dir), "a.ico"), redIcon());
-    writeFile(joinPath(folderOf(dir), "b.ico"), redIcon());
-    const FileList list = FileList::read(folderOf(dir));
-    QCOMPARE(list.count(), 2);
-    QCOMPARE(::unlink(joinPath(folderOf(dir), "b.ico").constData()), 0);
-    QVERIFY(loadPicture(joinPath(folderOf(dir), list.nameBytes(0))).isValid());
-    QCOMPARE(loadPicture(joinPath(folderOf(dir), list.nameBytes(1))).errorCode,
-             Picture::FileNotFound);
+    const QByteArray kept = joinPath(folderOf(dir), "a.ico");
+    const QByteArray deleted = joinPath(folderOf(dir), "b.ico");
+    writeFile(kept, redIcon());
+    writeFile(deleted, redIcon());
+    QCOMPARE(::unlink(deleted.constData()), 0);
+    QVERIFY(loadPicture(kept).isValid());
+    QCOMPARE(loadPicture(deleted).errorCode, Picture::FileNotFound);
 }
 
 void TestPictureLoader::readsTheFileAgainEachTime()
@@ -239,7 +240,7 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
     QTest::newRow("a directory longer than the first read") << many << QSize(32, 32);
 }
 
-// Only the start of a large file may be read; the picture must not differ for it.
+// A file is read in pieces, its start first; the picture must not differ for it.
 void TestPictureLoader::largeFileGivesWhatItsWholeContentGives()
 {
     QFETCH(QList<IcoWriter::Entry>, entries);

@@ -149,15 +149,15 @@ int Browser::visibleCells() const
     return visible;
 }
 
-void Browser::load(const QString &folder)
+void Browser::load(const QString &folder, Where where)
 {
-    expectChooser(folder);
+    expectChooser(folder, {}, where);
     loadIcons();
 }
 
-void Browser::loadCancelled()
+void Browser::loadCancelled(Where where)
 {
-    expectChooserCancelled();
+    expectChooserCancelled({}, where);
     loadIcons();
 }
 
@@ -173,34 +173,39 @@ QPushButton *button(QDialog &dialog, const char *name)
 }
 } // namespace
 
-void Browser::expectChooser(const QString &folder, std::function<void()> afterOk)
+void Browser::expectChooser(const QString &folder, std::function<void()> afterOk, Where where)
 {
-    toolkit.expectModal([folder, afterOk](QDialog &dialog) {
-        QObject *list = dialog.findChild<QObject *>(QStringLiteral("FLEDir"));
-        QPushButton *ok = button(dialog, "CMDOK");
-        if (!list || !ok) {
-            dialog.hide();
-            QFAIL("the folder chooser has no FLEDir or CMDOK");
-        }
-        list->setProperty("path", folder);
-        ok->click();
-        if (afterOk)
-            afterOk();
-    });
+    toolkit.expectModal(
+        [folder, afterOk](QDialog &dialog) {
+            QObject *list = dialog.findChild<QObject *>(QStringLiteral("FLEDir"));
+            QPushButton *ok = button(dialog, "CMDOK");
+            if (!list || !ok) {
+                dialog.hide();
+                QFAIL("the folder chooser has no FLEDir or CMDOK");
+            }
+            list->setProperty("path", folder);
+            ok->click();
+            if (afterOk)
+                afterOk();
+        },
+        where);
 }
 
-void Browser::expectChooserCancelled(std::function<void(QDialog &chooser)> beforeCancel)
+void Browser::expectChooserCancelled(std::function<void(QDialog &chooser)> beforeCancel,
+                                     Where where)
 {
-    toolkit.expectModal([beforeCancel](QDialog &dialog) {
-        if (beforeCancel)
-            beforeCancel(dialog);
-        QPushButton *cancel = button(dialog, "CMDCancel");
-        if (!cancel) {
-            dialog.hide();
-            QFAIL("the folder chooser has no CMDCancel");
-        }
-        cancel->click();
-    });
+    toolkit.expectModal(
+        [beforeCancel](QDialog &dialog) {
+            if (beforeCancel)
+                beforeCancel(dialog);
+            QPushButton *cancel = button(dialog, "CMDCancel");
+            if (!cancel) {
+                dialog.hide();
+                QFAIL("the folder chooser has no CMDCancel");
+            }
+            cancel->click();
+        },
+        where);
 }
 
 void closeUnexpectedModal(QWidget &modal, const char *expectedClass)

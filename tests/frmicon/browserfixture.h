@@ -53,16 +53,21 @@ struct Browser
     // label differ.
     int visibleCells() const;
 
+    using Where = ScriptedToolkit::Where;
+
     // Chooses "&Load Icons..." and, in the chooser, the folder or Cancel.
-    void load(const QString &folder);
-    void loadCancelled();
+    void load(const QString &folder, Where where = Where::current());
+    void loadCancelled(Where where = Where::current());
     // Chooses "&Load Icons..." with the chooser and what follows expected beforehand.
     void loadIcons();
     // What the next chooser does: open the folder and click "OK", or click "Cancel".
     // `afterOk` runs once the chooser has set the file list; `beforeCancel` looks at the
     // chooser while it is shown.
-    void expectChooser(const QString &folder, std::function<void()> afterOk = {});
-    void expectChooserCancelled(std::function<void(QDialog &chooser)> beforeCancel = {});
+    // A chooser that is not shown fails the test at the caller's line.
+    void expectChooser(const QString &folder, std::function<void()> afterOk = {},
+                       Where where = Where::current());
+    void expectChooserCancelled(std::function<void(QDialog &chooser)> beforeCancel = {},
+                                Where where = Where::current());
 
     ScriptedToolkit toolkit;
     IconFolder programFolder;

@@ -1,8 +1,8 @@
+#include "decoder/pictureloader.h"
 #include "frmicon/iconcell.h"
 #include "resources/resources.h"
 #include "tests/frmicon/browserfixture.h"
 #include "tests/support/modalwatcher.h"
-#include "toolkit/pictureloader.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QAction>
@@ -162,7 +162,7 @@ void TestIconPages::statesAfterLoadIcons()
         break;
     case Before::NoIcons:
         browser.expectChooser(empty.path());
-        browser.toolkit.expectMessage(noIcons, Toolkit::ExclamationStyle,
+        browser.toolkit.expectMessage(noIcons, MessageStyle::Exclamation,
                                       QStringLiteral("No sir..."));
         browser.loadIcons();
         break;
@@ -178,7 +178,7 @@ void TestIconPages::statesAfterLoadIcons()
         break;
     case Choice::EmptyFolder:
         browser.expectChooser(empty.path());
-        browser.toolkit.expectMessage(noIcons, Toolkit::ExclamationStyle,
+        browser.toolkit.expectMessage(noIcons, MessageStyle::Exclamation,
                                       QStringLiteral("No sir..."));
         browser.loadIcons();
         break;
@@ -223,7 +223,7 @@ void TestIconPages::menuItemsGoOffOnlyAfterTheNoIconsMessage()
     bool onWhileShown = false;
     browser.expectChooser(empty.path());
     browser.toolkit.expectMessage(QStringLiteral("No Icon files (*.ico) to display."),
-                                  Toolkit::ExclamationStyle, QStringLiteral("No sir..."),
+                                  MessageStyle::Exclamation, QStringLiteral("No sir..."),
                                   [&] { onWhileShown = pageMenuItemsEnabled(browser, true); });
     browser.loadIcons();
     QVERIFY(onWhileShown);
@@ -289,7 +289,7 @@ void TestIconPages::unshowableFileGetsItsPlaceholder()
     // The message holds the page: the file before is shown, the failing one has its name only.
     bool partlyDrawn = false;
     browser.toolkit.expectMessage(
-        message, Toolkit::StopStyle, QStringLiteral("Error ") + QString::number(code), [&] {
+        message, MessageStyle::Stop, QStringLiteral("Error ") + QString::number(code), [&] {
             partlyDrawn = browser.cell(0).isVisible() &&
                           browser.nameLabel(1).text() == IconFolder::iconName(1) &&
                           browser.cell(1).isHidden() && browser.nameLabel(2).text().isEmpty();
@@ -317,7 +317,7 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
             loadPicture(QFile::encodeName(folder.filePath(IconFolder::iconName(1))));
         code = missing.errorCode;
         browser.toolkit.expectMessage(
-            missing.errorText + QStringLiteral(" - ") + IconFolder::iconName(1), Toolkit::StopStyle,
+            missing.errorText + QStringLiteral(" - ") + IconFolder::iconName(1), MessageStyle::Stop,
             QStringLiteral("Error ") + QString::number(code));
     });
     browser.loadIcons();

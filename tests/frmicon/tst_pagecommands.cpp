@@ -48,7 +48,7 @@ QString rangeMessage(int pageCount)
 
 void expectRangeMessage(ScriptedToolkit &toolkit, int pageCount)
 {
-    toolkit.expectMessage(rangeMessage(pageCount), Toolkit::ExclamationStyle,
+    toolkit.expectMessage(rangeMessage(pageCount), MessageStyle::Exclamation,
                           QStringLiteral("Wait a minute..."));
 }
 } // namespace
@@ -133,11 +133,11 @@ void TestPageCommands::sameFailureAgainWhenThePageIsShownAgain()
     Browser browser;
     const QString invalid = QStringLiteral("Invalid icon file - ") + IconFolder::iconName(1);
     browser.expectChooser(folder.path());
-    browser.toolkit.expectMessage(invalid, Toolkit::StopStyle, QStringLiteral("Error 481"));
+    browser.toolkit.expectMessage(invalid, MessageStyle::Stop, QStringLiteral("Error 481"));
     browser.loadIcons();
     browser.toolkit.verifyDone();
 
-    browser.toolkit.expectMessage(invalid, Toolkit::StopStyle, QStringLiteral("Error 481"));
+    browser.toolkit.expectMessage(invalid, MessageStyle::Stop, QStringLiteral("Error 481"));
     browser.action(qPrintable(command)).trigger();
     browser.toolkit.verifyDone();
     QCOMPARE(browser.window.state().CurrentPage, 1);

@@ -282,7 +282,7 @@ void TestIcAbout::pictureClickBeepsAndTellsTheJokeEachTime()
         for (int click = 1; click <= 2; ++click) {
             bool openWhileTelling = false;
             toolkit.expectBeep();
-            toolkit.expectMessage(Joke, Toolkit::ExclamationStyle, JokeTitle,
+            toolkit.expectMessage(Joke, MessageStyle::Exclamation, JokeTitle,
                                   [&] { openWhileTelling = box.isVisible(); });
             QTest::mouseClick(picture(box), Qt::LeftButton);
             QVERIFY(openWhileTelling);
@@ -360,7 +360,7 @@ void TestIcAbout::secondOpeningLooksLikeTheFirst()
             looks.append(box.grab().toImage());
             // What the user did last time must not show the next time.
             toolkit.expectBeep();
-            toolkit.expectMessage(Joke, Toolkit::ExclamationStyle, JokeTitle);
+            toolkit.expectMessage(Joke, MessageStyle::Exclamation, JokeTitle);
             QTest::mouseClick(picture(box), Qt::LeftButton);
             picture(box)->setFocus();
         });

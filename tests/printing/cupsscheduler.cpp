@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cups/cups.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -218,6 +219,45 @@ bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFi
         return false;
     }
     return true;
+}
+
+bool CupsScheduler::administer(const QString &server, int operation, const QString &queue,
+                               QString &error)
+{
+    http_t *http = httpConnect2(QFile::encodeName(server).constData(), 0, nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_NEVER, 1, AnswerMilliseconds, nullptr);
+    if (!http) {
+        error = QStringLiteral("cannot reach the scheduler on ") + server;
+        return false;
+    }
+    ipp_t *request = ippNewRequest(ipp_op_t(operation));
+    const QByteArray uri = "ipp://localhost/printers/" + queue.toUtf8();
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippDelete(cupsDoRequest(http, request, "/admin/"));
+    httpClose(http);
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        error = QString::fromUtf8(cupsLastErrorString());
+        return false;
+    }
+    return true;
+}
+
+bool CupsScheduler::setAccepting(const QString &queue, bool accepting, QString &error) const
+{
+    return administer(socket(), accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS,
+                      queue, error);
+}
+
+bool CupsScheduler::pause(const QString &queue, QString &error) const
+{
+    return administer(socket(), IPP_OP_PAUSE_PRINTER, queue, error);
+}
+
+bool CupsScheduler::deleteQueue(const QString &server, const QString &queue, QString &error)
+{
+    return administer(server, IPP_OP_CUPS_DELETE_PRINTER, queue, error);
 }
 
 QStringList CupsScheduler::pendingJobs() const

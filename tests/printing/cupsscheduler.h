@@ -27,6 +27,12 @@ public:
     // default destination. Its jobs wait, held, until release() lets one through: a file device
     // writes each job over the one before.
     bool addHeldPdfQueue(const QString &name, const QString &outputFile, QString &error);
+    // The queue turns jobs away until it accepts them again, as cupsreject and cupsaccept do.
+    bool setAccepting(const QString &queue, bool accepting, QString &error) const;
+    // Stops the queue's printer, as cupsdisable does: jobs still come in and wait.
+    bool pause(const QString &queue, QString &error) const;
+    // Deletes the queue from the scheduler on `server`, from a process that only knows that.
+    static bool deleteQueue(const QString &server, const QString &queue, QString &error);
     // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...).
     QStringList pendingJobs() const;
     // Lets the held job print and waits until it has completed.
@@ -43,6 +49,9 @@ private:
     bool clientRetrying(const QString &program, const QStringList &arguments,
                         QString &output) const;
     bool writeConfiguration(QString &error);
+    // Sends the scheduler on `server` an administrative request about one queue.
+    static bool administer(const QString &server, int operation, const QString &queue,
+                           QString &error);
 
     QTemporaryDir m_dir;
     QProcess m_cupsd;

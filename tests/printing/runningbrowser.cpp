@@ -20,10 +20,10 @@ bool startMaximised(Browser &browser)
     return !QTest::currentTestFailed();
 }
 
-bool startOnIcons(Browser &browser, IconFolder &icons, int count)
+bool startOnIcons(Browser &browser, IconFolder &icons, int count, Browser::Where where)
 {
     if (!icons.addIcons(count))
         return false;
-    browser.expectChooser(icons.path());
+    browser.expectChooser(icons.path(), {}, where);
     return startMaximised(browser);
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPrinter>
 #include <QTest>
@@ -45,6 +46,9 @@ class PrintClient : public QObject
 
 private slots:
     void printAllOfTwoPages();
+    void printPage();
+    void printAllRefused();
+    void printPageToAVanishedQueue();
     void noPrinter();
 };
 
@@ -62,6 +66,54 @@ void PrintClient::printAllOfTwoPages()
     QCOMPARE(browser.window.state().CurrentPage, 2);
 }
 
+void PrintClient::printPage()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 57))
+        return;
+    expectSystemPrinter(browser.toolkit);
+
+    browser.action("MNUPrtPg").trigger();
+}
+
+void PrintClient::printAllRefused()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 113))
+        return;
+    expectSystemPrinter(browser.toolkit);
+    browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
+                                  PrintMessages::Title);
+
+    browser.action("MNUPrtAll").trigger();
+
+    // The first sheet is refused: Print All stops on page 1 of 3, asking for no second printer.
+    QCOMPARE(browser.window.state().CurrentPage, 1);
+    QCOMPARE(browser.pageLine().text(), pageLineText(1, 3));
+}
+
+void PrintClient::printPageToAVanishedQueue()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 57))
+        return;
+    // The queue goes once the window has its printer, before the sheet reaches it.
+    browser.toolkit.expectPrinter([] {
+        std::unique_ptr<QPrinter> printer = QtToolkit().defaultPrinter();
+        QString error;
+        if (!CupsScheduler::deleteQueue(qEnvironmentVariable("CUPS_SERVER"), QueueName, error))
+            qWarning().noquote() << "cannot delete the queue:" << error;
+        return printer;
+    });
+    browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
+                                  PrintMessages::Title);
+
+    browser.action("MNUPrtPg").trigger();
+}
+
 void PrintClient::noPrinter()
 {
     Browser browser;
@@ -72,7 +124,7 @@ void PrintClient::noPrinter()
     const QString pageTwo = browser.pageLine().text();
 
     expectSystemPrinter(browser.toolkit);
-    browser.toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+    browser.toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                                   PrintMessages::Title);
     browser.action("MNUPrtPg").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 2);
@@ -80,7 +132,7 @@ void PrintClient::noPrinter()
 
     // Print All has shown page 1 when it finds no printer for it, and stops there.
     expectSystemPrinter(browser.toolkit);
-    browser.toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+    browser.toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                                   PrintMessages::Title);
     browser.action("MNUPrtAll").trigger();
     QCOMPARE(browser.window.state().CurrentPage, 1);
@@ -95,6 +147,10 @@ class TestCupsPrinting : public QObject
 private slots:
     void init();
     void printAllPrintsASheetAPage();
+    void refusedSheetIsToldUntilTheQueueAcceptsAgain();
+    void pausedQueueTakesTheSheet();
+    void sheetGoesToTheUsersDefault();
+    void queueGoneBeforeTheSheetIsTold();
     void schedulerWithoutPrinters();
     void noScheduler();
 
@@ -109,6 +165,7 @@ void TestCupsPrinting::init()
 {
     if (CupsScheduler::program().isEmpty())
         QSKIP("cupsd is not installed (Debian package cups-daemon): nothing to print through");
+    QDir(m_home.filePath(QStringLiteral(".cups"))).removeRecursively();
 }
 
 void TestCupsPrinting::runClient(const char *test, const QString &server)
@@ -163,6 +220,83 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
         else
             QCOMPARE(cell1, -1);
     }
+    QVERIFY(scheduler.pendingJobs().isEmpty());
+}
+
+void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.setAccepting(QueueName, false, error), qPrintable(error));
+
+    runClient("printAllRefused", scheduler.socket());
+    QVERIFY(scheduler.pendingJobs().isEmpty());
+
+    QVERIFY2(scheduler.setAccepting(QueueName, true, error), qPrintable(error));
+    runClient("printPage", scheduler.socket());
+    const QStringList jobs = scheduler.pendingJobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY2(scheduler.release(jobs.constFirst(), error), qPrintable(error));
+    QCOMPARE(PdfSheets::sheetCount(output), 1);
+    QVERIFY(PdfSheets::text(output).contains(pageLineText(1, 2)));
+}
+
+void TestCupsPrinting::pausedQueueTakesTheSheet()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.pause(QueueName, error), qPrintable(error));
+
+    // The sheet waits in the queue for the printer: handed over, so no message.
+    runClient("printPage", scheduler.socket());
+
+    QCOMPARE(scheduler.pendingJobs().size(), 1);
+}
+
+void TestCupsPrinting::sheetGoesToTheUsersDefault()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    const QString chosen = QStringLiteral("trovella-chosen");
+    QVERIFY2(scheduler.addHeldPdfQueue(chosen, scheduler.folder() + QStringLiteral("/chosen.pdf"),
+                                       error),
+             qPrintable(error));
+    // Added last, this one is the scheduler's default; the user's lpoptions name the other.
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
+                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
+             qPrintable(error));
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
+    QFile lpoptions(m_home.filePath(QStringLiteral(".cups/lpoptions")));
+    QVERIFY(lpoptions.open(QIODevice::WriteOnly));
+    QVERIFY(lpoptions.write("Default " + chosen.toUtf8() + '\n') > 0);
+    lpoptions.close();
+
+    runClient("printPage", scheduler.socket());
+
+    const QStringList jobs = scheduler.pendingJobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY2(jobs.constFirst().startsWith(chosen + QLatin1Char('-')),
+             qPrintable(jobs.constFirst()));
+}
+
+void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
+                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
+             qPrintable(error));
+
+    runClient("printPageToAVanishedQueue", scheduler.socket());
+
     QVERIFY(scheduler.pendingJobs().isEmpty());
 }
 

@@ -1,7 +1,10 @@
-#include "printing/printing.h"
+#include "frmicon/printcommands.h"
 
+#include "frmicon/browserstate.h"
 #include "tests/printing/pdfsheets.h"
+#include "tests/printing/printmessages.h"
 #include "tests/printing/runningbrowser.h"
+#include "toolkit/twips.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,14 +56,39 @@ bool hasInk(const QImage &part, QRgb background)
     return false;
 }
 
+// A client area of the window's design size, empty but for one red block that a page can move
+// to a column of its own, so that a sheet tells which page it carries.
+struct MarkedArea
+{
+    static constexpr QRgb Red = 0xffff0000;
+
+    QWidget area;
+    QWidget *marker = new QWidget(&area);
+
+    MarkedArea()
+    {
+        area.resize(twipsRect(0, 0, 10500, 7500).size());
+        marker->setGeometry(twipsRect(0, 3600, 495, 495));
+        QPalette palette = marker->palette();
+        palette.setColor(QPalette::Window, Red);
+        marker->setPalette(palette);
+        marker->setAutoFillBackground(true);
+        area.show();
+    }
+};
+
 } // namespace
 
-// The print commands of the main window, printing the real window to PDF sheets.
+// The print commands of the main window: on a stand-in with the page shown as the test says,
+// then on the real window, printing to PDF sheets.
 class TestPrintCommands : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void printAllSetsItsOwnPagesAndPrintsThemInOrder_data();
+    void printAllSetsItsOwnPagesAndPrintsThemInOrder();
+    void printAllStopsAtTheFirstFailedSheet();
     void printAllPrintsEveryPageInOrder_data();
     void printAllPrintsEveryPageInOrder();
     void sheetIsTwipForTwip();
@@ -88,6 +116,75 @@ QStringList TestPrintCommands::expectSheets(ScriptedToolkit &toolkit, const QStr
         toolkit.expectPrinter([file] { return pdfPrinter(file); });
     }
     return sheets;
+}
+
+void TestPrintCommands::printAllSetsItsOwnPagesAndPrintsThemInOrder_data()
+{
+    QTest::addColumn<int>("iconCount");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("nothing loaded") << 0 << 0;
+    QTest::newRow("1 file") << 1 << 1;
+    QTest::newRow("56 files") << 56 << 1;
+    QTest::newRow("57 files") << 57 << 2;
+    QTest::newRow("113 files") << 113 << 3;
+}
+
+void TestPrintCommands::printAllSetsItsOwnPagesAndPrintsThemInOrder()
+{
+    QFETCH(int, iconCount);
+    QFETCH(int, pages);
+    MarkedArea standIn;
+    QWidget *marker = standIn.marker;
+    QList<int> shown;
+    const auto displayPage = [&](int page) {
+        shown.append(page);
+        marker->move(twipsRect(1440 * page, 3600, 0, 0).topLeft());
+    };
+    ScriptedToolkit toolkit;
+    QStringList sheets;
+    for (int page = 1; page <= pages; ++page) {
+        sheets.append(m_dir.filePath(QStringLiteral("state-%1-%2.pdf").arg(iconCount).arg(page)));
+        toolkit.expectPrinter([&, page] { return pdfPrinter(sheets.at(page - 1)); });
+    }
+    // Page count and current page as no load left them: Print All sets both itself.
+    BrowserState state{QStringLiteral("/icons"), iconCount, 7, 5};
+
+    PrintCommands(toolkit, standIn.area, state, displayPage).printAll();
+
+    QList<int> inOrder;
+    for (int page = 1; page <= pages; ++page)
+        inOrder.append(page);
+    QCOMPARE(shown, inOrder);
+    QCOMPARE(state.CurrentPage, pages);
+    QCOMPARE(state.PageCount, pages);
+    QCOMPARE(state.IconCount, iconCount);
+    for (int page = 1; page <= pages; ++page) {
+        QCOMPARE(PdfSheets::sheetCount(sheets.at(page - 1)), 1);
+        const QImage row = PdfSheets::render(sheets.at(page - 1), 1,
+                                             QRect(onPaper({0, 3600 + 240}), QSize(7 * 1440, 1)));
+        QVERIFY(qAbs(PdfSheets::firstColumnOf(row, 0, MarkedArea::Red) - 1440 * page) <= 2);
+    }
+}
+
+void TestPrintCommands::printAllStopsAtTheFirstFailedSheet()
+{
+    MarkedArea standIn;
+    QList<int> shown;
+    ScriptedToolkit toolkit;
+    const QString first = m_dir.filePath(QStringLiteral("stop-1.pdf"));
+    toolkit.expectPrinter([&] { return pdfPrinter(first); });
+    toolkit.expectPrinter(
+        [&] { return pdfPrinter(m_dir.filePath(QStringLiteral("gone/stop-2.pdf"))); });
+    toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
+                          PrintMessages::Title);
+    BrowserState state{QStringLiteral("/icons"), 150, 3, 3};
+
+    PrintCommands(toolkit, standIn.area, state, [&](int page) { shown.append(page); }).printAll();
+
+    QCOMPARE(shown, QList<int>({1, 2}));
+    QCOMPARE(state.CurrentPage, 2);
+    QCOMPARE(state.PageCount, 3);
+    QCOMPARE(PdfSheets::sheetCount(first), 1);
 }
 
 void TestPrintCommands::printAllPrintsEveryPageInOrder_data()
@@ -236,7 +333,7 @@ void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
     QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("invalid"), 1);
     // Page 2 waits on the message before its sheet is printed.
     browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + IconFolder::iconName(57),
-                                  Toolkit::StopStyle, QStringLiteral("Error 481"), [&] {
+                                  MessageStyle::Stop, QStringLiteral("Error 481"), [&] {
                                       QCOMPARE(browser.window.state().CurrentPage, 2);
                                       QCOMPARE(PdfSheets::sheetCount(sheets.constFirst()), 1);
                                   });

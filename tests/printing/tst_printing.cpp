@@ -4,7 +4,6 @@
 #include "tests/printing/pdfsheets.h"
 #include "tests/printing/printmessages.h"
 #include "tests/support/scriptedtoolkit.h"
-#include "toolkit/browserstate.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
@@ -108,9 +107,6 @@ private slots:
     void windowsCoveringTheClientAreaNeverShow();
     void noPrinterIsToldAndNothingPrinted();
     void failedSheetIsTold();
-    void printAllShowsAndPrintsEveryPageInOrder_data();
-    void printAllShowsAndPrintsEveryPageInOrder();
-    void printAllStopsAtTheFirstFailedSheet();
 
 private:
     QTemporaryDir m_dir;
@@ -266,7 +262,7 @@ void TestPrinting::noPrinterIsToldAndNothingPrinted()
     StandIn standIn;
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([] { return nullptr; });
-    toolkit.expectMessage(PrintMessages::NoPrinter, Toolkit::ExclamationStyle,
+    toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                           PrintMessages::Title);
     QVERIFY(!PrintWindowImage(toolkit, standIn.area));
 }
@@ -277,81 +273,10 @@ void TestPrinting::failedSheetIsTold()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    toolkit.expectMessage(PrintMessages::FailedSheet, Toolkit::ExclamationStyle,
+    toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
                           PrintMessages::Title);
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!PrintWindowImage(toolkit, standIn.area));
     QVERIFY(!QFile::exists(pdf));
-}
-
-void TestPrinting::printAllShowsAndPrintsEveryPageInOrder_data()
-{
-    QTest::addColumn<int>("iconCount");
-    QTest::addColumn<int>("pages");
-    QTest::newRow("nothing loaded") << 0 << 0;
-    QTest::newRow("1 file") << 1 << 1;
-    QTest::newRow("56 files") << 56 << 1;
-    QTest::newRow("57 files") << 57 << 2;
-    QTest::newRow("113 files") << 113 << 3;
-}
-
-void TestPrinting::printAllShowsAndPrintsEveryPageInOrder()
-{
-    QFETCH(int, iconCount);
-    QFETCH(int, pages);
-    StandIn standIn;
-    // Each page moves the red block to its own column, so a sheet tells which page it carries.
-    QWidget *marker = standIn.block({0, 3600, 495, 495}, StandIn::Red);
-    QList<int> shown;
-    const auto displayPage = [&](int page) {
-        shown.append(page);
-        marker->move(twipsRect(1440 * page, 3600, 0, 0).topLeft());
-    };
-    ScriptedToolkit toolkit;
-    QStringList sheets;
-    for (int page = 1; page <= pages; ++page) {
-        sheets.append(sheetFile(QStringLiteral("all-%1-%2.pdf").arg(iconCount).arg(page)));
-        toolkit.expectPrinter([&, page] { return pdfPrinter(sheets.at(page - 1)); });
-    }
-    // Page count and current page as no load left them: Print All sets both itself.
-    BrowserState state{QStringLiteral("/icons"), iconCount, 7, 5};
-
-    PrintAll(toolkit, standIn.area, state, displayPage);
-
-    QList<int> inOrder;
-    for (int page = 1; page <= pages; ++page)
-        inOrder.append(page);
-    QCOMPARE(shown, inOrder);
-    QCOMPARE(state.CurrentPage, pages);
-    QCOMPARE(state.PageCount, pages);
-    QCOMPARE(state.IconCount, iconCount);
-    for (int page = 1; page <= pages; ++page) {
-        QCOMPARE(PdfSheets::sheetCount(sheets.at(page - 1)), 1);
-        const QImage row = PdfSheets::render(sheets.at(page - 1), 1,
-                                             QRect(onPaper({0, 3600 + 240}), QSize(7 * 1440, 1)));
-        QVERIFY(qAbs(PdfSheets::firstColumnOf(row, 0, StandIn::Red) - 1440 * page) <= 2);
-    }
-}
-
-void TestPrinting::printAllStopsAtTheFirstFailedSheet()
-{
-    StandIn standIn;
-    QList<int> shown;
-    ScriptedToolkit toolkit;
-    const QString first = sheetFile(QStringLiteral("stop-1.pdf"));
-    toolkit.expectPrinter([&] { return pdfPrinter(first); });
-    toolkit.expectPrinter([&] { return pdfPrinter(sheetFile(QStringLiteral("gone/stop-2.pdf"))); });
-    toolkit.expectMessage(PrintMessages::FailedSheet, Toolkit::ExclamationStyle,
-                          PrintMessages::Title);
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    BrowserState state{QStringLiteral("/icons"), 150, 3, 3};
-
-    PrintAll(toolkit, standIn.area, state, [&](int page) { shown.append(page); });
-
-    QCOMPARE(shown, QList<int>({1, 2}));
-    QCOMPARE(state.CurrentPage, 2);
-    QCOMPARE(state.PageCount, 3);
-    QCOMPARE(PdfSheets::sheetCount(first), 1);
 }
 
 QTEST_MAIN(TestPrinting)

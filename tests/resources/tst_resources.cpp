@@ -1,5 +1,5 @@
+#include "decoder/pictureloader.h"
 #include "resources/resources.h"
-#include "toolkit/pictureloader.h"
 
 #include <QCoreApplication>
 #include <QFile>

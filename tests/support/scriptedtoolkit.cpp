@@ -1,25 +1,38 @@
 #include "tests/support/scriptedtoolkit.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QPrinter>
 #include <QTest>
 
+#include <utility>
+
 namespace {
-void fail(const QString &what)
+void failAt(const QString &what, const std::source_location &where)
 {
-    QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+    QTest::qFail(qPrintable(what), where.file_name(), int(where.line()));
+}
+
+QString shown(const ScriptedToolkit::Message &message)
+{
+    QString text;
+    QDebug(&text).nospace() << message;
+    return text;
 }
 } // namespace
 
 QDebug operator<<(QDebug debug, const ScriptedToolkit::Message &message)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "Message(" << message.text << ", " << message.style << ", " << message.title
-                    << ')';
+    debug.nospace() << "Message(" << message.text << ", " << int(message.style) << ", "
+                    << message.title << ')';
     return debug;
 }
 
-ScriptedToolkit::ScriptedToolkit() = default;
+ScriptedToolkit::ScriptedToolkit(Where where)
+    : m_lastMet(where)
+{
+}
 
 ScriptedToolkit::~ScriptedToolkit()
 {
@@ -27,128 +40,123 @@ ScriptedToolkit::~ScriptedToolkit()
         verifyDone();
 }
 
-void ScriptedToolkit::expectMessage(const QString &text, int style, const QString &title,
-                                    std::function<void()> whileShown)
+void ScriptedToolkit::expectMessage(const QString &text, MessageStyle style, const QString &title,
+                                    std::function<void()> whileShown, Where where)
 {
-    Expectation e;
-    e.kind = QStringLiteral("messageBox");
-    e.message = {text, style, title};
-    e.whileShown = std::move(whileShown);
-    m_expected.push_back(std::move(e));
+    m_expected.push_back(ExpectedMessage{{text, style, title}, std::move(whileShown), where});
 }
 
-void ScriptedToolkit::expectInput(const QString &answer)
+void ScriptedToolkit::expectInput(const QString &answer, Where where)
 {
-    Expectation e;
-    e.kind = QStringLiteral("inputBox");
-    e.answer = answer;
-    m_expected.push_back(std::move(e));
+    m_expected.push_back(ExpectedInput{answer, where});
 }
 
-void ScriptedToolkit::expectModal(std::function<void(QDialog &)> script)
+void ScriptedToolkit::expectModal(std::function<void(QDialog &)> script, Where where)
 {
-    Expectation e;
-    e.kind = QStringLiteral("showModal");
-    e.script = std::move(script);
-    m_expected.push_back(std::move(e));
+    m_expected.push_back(ExpectedModal{std::move(script), where});
 }
 
-void ScriptedToolkit::expectBeep()
+void ScriptedToolkit::expectBeep(Where where)
 {
-    Expectation e;
-    e.kind = QStringLiteral("beep");
-    m_expected.push_back(std::move(e));
+    m_expected.push_back(ExpectedBeep{where});
 }
 
-void ScriptedToolkit::expectPrinter(std::function<std::unique_ptr<QPrinter>()> makePrinter)
+void ScriptedToolkit::expectPrinter(std::function<std::unique_ptr<QPrinter>()> makePrinter,
+                                    Where where)
 {
-    Expectation e;
-    e.kind = QStringLiteral("defaultPrinter");
-    e.makePrinter = std::move(makePrinter);
-    m_expected.push_back(std::move(e));
+    m_expected.push_back(ExpectedPrinter{std::move(makePrinter), where});
 }
 
-bool ScriptedToolkit::take(const QString &kind, Expectation &out)
+QString ScriptedToolkit::describe(const Expectation &expectation)
 {
-    m_calls.append(kind);
+    if (const auto *message = std::get_if<ExpectedMessage>(&expectation))
+        return QLatin1String(ExpectedMessage::Call) + QLatin1Char(' ') + shown(message->message);
+    return std::visit([](const auto &expected) { return QString::fromLatin1(expected.Call); },
+                      expectation);
+}
+
+ScriptedToolkit::Where ScriptedToolkit::whereOf(const Expectation &expectation)
+{
+    return std::visit([](const auto &expected) { return expected.where; }, expectation);
+}
+
+template <typename Expected> std::optional<Expected> ScriptedToolkit::take(const QString &call)
+{
+    m_calls.append(QLatin1String(Expected::Call));
     if (m_expected.empty()) {
-        fail(QStringLiteral("unexpected call: %1").arg(kind));
-        return false;
+        failAt(
+            QStringLiteral("unexpected call: %1 (nothing was expected after this line)").arg(call),
+            m_lastMet);
+        return std::nullopt;
     }
-    if (m_expected.front().kind != kind) {
-        fail(QStringLiteral("expected %1, got %2").arg(m_expected.front().kind, kind));
-        return false;
+    Expected *next = std::get_if<Expected>(&m_expected.front());
+    if (!next) {
+        failAt(QStringLiteral("expected %1, got %2").arg(describe(m_expected.front()), call),
+               whereOf(m_expected.front()));
+        return std::nullopt;
     }
-    out = std::move(m_expected.front());
+    Expected taken = std::move(*next);
     m_expected.pop_front();
-    return true;
+    m_lastMet = taken.where;
+    return taken;
 }
 
 void ScriptedToolkit::verifyDone()
 {
     m_verified = true;
-    if (!m_expected.empty()) {
-        QStringList left;
-        for (const Expectation &e : m_expected)
-            left.append(e.kind == QLatin1String("messageBox")
-                            ? e.kind + QLatin1Char(' ') + e.message.text
-                            : e.kind);
-        m_expected.clear();
-        fail(QStringLiteral("expected but never called: %1").arg(left.join(QStringLiteral(", "))));
-    }
+    for (const Expectation &left : std::exchange(m_expected, {}))
+        failAt(QStringLiteral("expected but never called: %1").arg(describe(left)), whereOf(left));
 }
 
-void ScriptedToolkit::messageBox(const QString &text, int style, const QString &title)
+void ScriptedToolkit::messageBox(const QString &text, MessageStyle style, const QString &title)
 {
-    const Message shown{text, style, title};
-    m_messages.append(shown);
-    Expectation e;
-    if (!take(QStringLiteral("messageBox"), e))
+    const Message message{text, style, title};
+    m_messages.append(message);
+    const std::optional<ExpectedMessage> expected = take<ExpectedMessage>(
+        QLatin1String(ExpectedMessage::Call) + QLatin1Char(' ') + shown(message));
+    if (!expected)
         return;
-    if (!(e.message == shown)) {
-        QString expected, got;
-        QDebug(&expected) << e.message;
-        QDebug(&got) << shown;
-        fail(QStringLiteral("expected %1, got %2").arg(expected, got));
+    if (!(expected->message == message)) {
+        failAt(QStringLiteral("expected %1, got %2").arg(shown(expected->message), shown(message)),
+               expected->where);
         return;
     }
-    if (e.whileShown)
-        e.whileShown();
+    if (expected->whileShown)
+        expected->whileShown();
 }
 
 QString ScriptedToolkit::inputBox(const QString &prompt, const QString &title)
 {
     m_inputs.append({prompt, title});
-    Expectation e;
-    if (!take(QStringLiteral("inputBox"), e))
-        return QString();
-    return e.answer;
+    const std::optional<ExpectedInput> expected =
+        take<ExpectedInput>(QLatin1String(ExpectedInput::Call) + QLatin1Char(' ') + prompt);
+    return expected ? expected->answer : QString();
 }
 
 void ScriptedToolkit::showModal(QDialog &dialog)
 {
-    Expectation e;
-    if (!take(QStringLiteral("showModal"), e))
+    const std::optional<ExpectedModal> expected =
+        take<ExpectedModal>(QLatin1String(ExpectedModal::Call) + QLatin1Char(' ') +
+                            QLatin1String(dialog.metaObject()->className()));
+    if (!expected)
         return;
     QPointer<QDialog> guard(&dialog);
     dialog.show();
-    e.script(dialog);
+    expected->script(dialog);
     if (guard && guard->isVisible()) {
-        fail(QStringLiteral("the modal dialog is still shown after its script"));
+        failAt(QStringLiteral("the modal dialog is still shown after its script"), expected->where);
         guard->hide();
     }
 }
 
 void ScriptedToolkit::beep()
 {
-    Expectation e;
-    take(QStringLiteral("beep"), e);
+    take<ExpectedBeep>(QLatin1String(ExpectedBeep::Call));
 }
 
 std::unique_ptr<QPrinter> ScriptedToolkit::defaultPrinter()
 {
-    Expectation e;
-    if (!take(QStringLiteral("defaultPrinter"), e))
-        return nullptr;
-    return e.makePrinter();
+    const std::optional<ExpectedPrinter> expected =
+        take<ExpectedPrinter>(QLatin1String(ExpectedPrinter::Call));
+    return expected ? expected->makePrinter() : nullptr;
 }

@@ -27,15 +27,15 @@ private slots:
 
 void TestQtToolkit::messageBoxShowsPlainTextWithItsIcon_data()
 {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<MessageStyle>("style");
     QTest::addColumn<int>("icon");
-    QTest::newRow("stop") << Toolkit::StopStyle << int(QMessageBox::Critical);
-    QTest::newRow("exclamation") << Toolkit::ExclamationStyle << int(QMessageBox::Warning);
+    QTest::newRow("stop") << MessageStyle::Stop << int(QMessageBox::Critical);
+    QTest::newRow("exclamation") << MessageStyle::Exclamation << int(QMessageBox::Warning);
 }
 
 void TestQtToolkit::messageBoxShowsPlainTextWithItsIcon()
 {
-    QFETCH(int, style);
+    QFETCH(MessageStyle, style);
     QFETCH(int, icon);
     QString seenText, seenTitle;
     Qt::TextFormat seenFormat = Qt::AutoText;

@@ -1,6 +1,6 @@
-#include "toolkit/dibdecoder.h"
+#include "decoder/dibdecoder.h"
 
-#include "toolkit/littleendian.h"
+#include "decoder/littleendian.h"
 
 #include <QtEndian>
 
@@ -207,20 +207,16 @@ void makeOpaque(QImage &image)
 
 } // namespace
 
-std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
-                                 QString &damage, quint64 pixelOffset)
+Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
+                           quint64 pixelOffset)
 {
-    const auto fail = [&damage](const char *reason) {
-        damage = QString::fromLatin1(reason);
-        return std::nullopt;
-    };
     if (imageSize < 4)
-        return fail("image header truncated");
+        return Picture::damaged("image header truncated");
     const quint32 headerSize = u32(start, 0);
     if (headerSize != 40 && headerSize != 108 && headerSize != 124)
-        return fail("image header of unknown size");
+        return Picture::damaged("image header of unknown size");
     if (imageSize < headerSize)
-        return fail("image header truncated");
+        return Picture::damaged("image header truncated");
 
     Header header;
     const qint64 width = qint32(u32(start, 4));
@@ -235,14 +231,13 @@ std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout
         header.topDown = true;
         height = -height;
     }
-    using IconDecoder::MaxDimension;
-    if (width <= 0 || width > MaxDimension || height <= 0 || height > MaxDimension)
-        return fail("image size out of range");
+    if (width <= 0 || width > MaxImageSide || height <= 0 || height > MaxImageSide)
+        return Picture::damaged("image size out of range");
     if (!isKnownDepth(depth))
-        return fail("unknown bit depth");
+        return Picture::damaged("unknown bit depth");
     const bool bitfields = compression == CompressionBitfields && (depth == 16 || depth == 32);
     if (compression != CompressionRgb && !bitfields)
-        return fail("unknown compression");
+        return Picture::damaged("unknown compression");
 
     quint64 tableOffset = headerSize;
     header.masks = standardMasks(depth);
@@ -250,10 +245,10 @@ std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout
         if (headerSize == 40)
             tableOffset += 3 * 4;
         if (imageSize < tableOffset)
-            return fail("bit field masks truncated");
+            return Picture::damaged("bit field masks truncated");
         header.masks = bitfieldMasks(start, headerSize, depth);
         if (!std::all_of(header.masks.begin(), header.masks.end(), isContiguous))
-            return fail("bit field masks that are not contiguous");
+            return Picture::damaged("bit field masks that are not contiguous");
     }
 
     quint64 tableEnd = tableOffset;
@@ -262,7 +257,7 @@ std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout
         const quint64 colours = coloursUsed != 0 ? coloursUsed : capacity;
         tableEnd += colours * 4;
         if (tableEnd > imageSize)
-            return fail("colour table truncated");
+            return Picture::damaged("colour table truncated");
         header.paletteSize = int(std::min(colours, capacity));
     }
 
@@ -270,23 +265,23 @@ std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout
     const quint64 stride = rowStride(quint64(width), depth);
     const quint64 pixelEnd = pixelStart + stride * quint64(height);
     if (pixelEnd > imageSize)
-        return fail("image data truncated");
+        return Picture::damaged("image data truncated");
     if (layout == Layout::IconImage &&
         pixelEnd + rowStride(quint64(width), 1) * quint64(height) <= imageSize)
         header.maskOffset = qsizetype(pixelEnd);
 
-    header.format = {int(width), int(height), depth, false};
+    header.format = {int(width), int(height), depth, ImageKind::Bitmap};
     header.paletteOffset = qsizetype(tableOffset);
     header.pixelOffset = qsizetype(pixelStart);
     header.stride = qsizetype(stride);
     return header;
 }
 
-QImage decode(QByteArrayView dib, const Header &header)
+Picture decode(QByteArrayView dib, const Header &header)
 {
     QImage image(header.format.width, header.format.height, QImage::Format_ARGB32);
     if (image.isNull())
-        return image;
+        return Picture::outOfMemory();
     bool usesAlpha = false;
     switch (header.format.bitsPerPixel) {
     case 1:
@@ -318,7 +313,10 @@ QImage decode(QByteArrayView dib, const Header &header)
         else if (header.format.bitsPerPixel == 16 || header.format.bitsPerPixel == 32)
             makeOpaque(image); // their alpha was read as 0
     }
-    return image;
+    Picture picture;
+    picture.image = std::move(image);
+    picture.format = header.format;
+    return picture;
 }
 
 } // namespace Dib

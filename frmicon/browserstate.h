@@ -15,7 +15,7 @@ struct BrowserState
     int PageCount = 0;
     int CurrentPage = 0;
 
-    // The pages `iconCount` files need: Int(iconCount / 56 + .99).
+    // The pages of 56 that `iconCount` files need, the last one rounded up.
     static constexpr int pageCountFor(int iconCount)
     {
         return (iconCount + IconsPerPage - 1) / IconsPerPage;

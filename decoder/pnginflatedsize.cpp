@@ -1,4 +1,4 @@
-#include "toolkit/pnginflatedsize.h"
+#include "decoder/pnginflatedsize.h"
 
 #define ZLIB_CONST
 #include <zlib.h>

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "toolkit/icondecoder.h"
+#include "decoder/picture.h"
 
 #include <QByteArrayView>
-#include <QImage>
-#include <QString>
 
 #include <array>
-#include <optional>
 
 // Device-independent bitmaps, as icon files hold them and as BMP files carry them.
 namespace Dib {
@@ -25,7 +22,7 @@ enum class Layout
 // the image's bytes.
 struct Header
 {
-    IconDecoder::ImageFormat format;
+    ImageFormat format;
     bool topDown = false;
     std::array<quint32, 4> masks{}; // red, green, blue, alpha for 16 and 32 bits
     qsizetype paletteOffset = 0;
@@ -41,12 +38,11 @@ constexpr qsizetype HeaderBytes = 56;
 // Reads and checks a DIB's header, and the extent of its colour table and pixels against the
 // image's size. `start` holds the image's first bytes: all of them, or at least HeaderBytes.
 // The pixels start after the colour table, or at `pixelOffset` when that lies beyond it (a BMP
-// file says where). On failure, `damage` says what is wrong.
-std::optional<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
-                                 QString &damage, quint64 pixelOffset = 0);
+// file says where). A header it cannot accept gives a damaged-file failure.
+Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
+                           quint64 pixelOffset = 0);
 
-// Decodes the pixels of a DIB whose header readHeader accepted. Returns a null image only when
-// memory for it cannot be had.
-QImage decode(QByteArrayView dib, const Header &header);
+// Decodes the pixels of a DIB whose header readHeader accepted; `dib` holds the whole image.
+Picture decode(QByteArrayView dib, const Header &header);
 
 } // namespace Dib

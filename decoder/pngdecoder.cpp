@@ -1,6 +1,6 @@
-#include "toolkit/pngdecoder.h"
+#include "decoder/pngdecoder.h"
 
-#include "toolkit/pnginflatedsize.h"
+#include "decoder/pnginflatedsize.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,8 +14,7 @@ namespace {
 constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype SignatureSize = 8;
 constexpr qsizetype HeaderChunkEnd = HeaderBytes; // signature; length, type, fields
-constexpr qsizetype InterlaceField = HeaderChunkEnd - 1;
-constexpr qsizetype ChunkOverhead = 12; // length, type, CRC
+constexpr qsizetype ChunkOverhead = 12;           // length, type, CRC
 
 // Channels per pixel of each PNG colour type, and the bit depths it allows as a bit set.
 struct ColourType
@@ -47,7 +46,7 @@ ColourType colourType(uchar type)
 
 // The bytes of an image's rows before compression: a filter byte and the pixels of each row, for
 // each of the seven passes when interlaced.
-quint64 rawSize(const IconDecoder::ImageFormat &format, bool interlaced)
+quint64 rawSize(const ImageFormat &format, bool interlaced)
 {
     struct Pass
     {
@@ -95,40 +94,34 @@ bool hasSignature(QByteArrayView data)
     return data.startsWith(QByteArrayView(Signature, SignatureSize));
 }
 
-std::optional<IconDecoder::ImageFormat> readHeader(QByteArrayView start, quint64 streamSize,
-                                                   QString &damage)
+Checked<Header> readHeader(QByteArrayView start, quint64 streamSize)
 {
-    const auto fail = [&damage](const char *reason) {
-        damage = QString::fromLatin1(reason);
-        return std::nullopt;
-    };
     if (streamSize < quint64(HeaderChunkEnd))
-        return fail("PNG header truncated");
+        return Picture::damaged("PNG header truncated");
     const auto *header = reinterpret_cast<const uchar *>(start.data()) + SignatureSize;
     if (qFromBigEndian<quint32>(header) != 13 || start.sliced(SignatureSize + 4, 4) != "IHDR")
-        return fail("PNG stream without its header");
+        return Picture::damaged("PNG stream without its header");
     const quint32 width = qFromBigEndian<quint32>(header + 8);
     const quint32 height = qFromBigEndian<quint32>(header + 12);
     const uchar depth = header[16];
     const ColourType type = colourType(header[17]);
-    if (width == 0 || height == 0 || width > quint32(IconDecoder::MaxDimension) ||
-        height > quint32(IconDecoder::MaxDimension))
-        return fail("PNG image size out of range");
+    if (width == 0 || height == 0 || width > quint32(MaxImageSide) ||
+        height > quint32(MaxImageSide))
+        return Picture::damaged("PNG image size out of range");
     if (depth > 16 || (type.depths & (1u << depth)) == 0)
-        return fail("PNG colour type or bit depth unknown");
+        return Picture::damaged("PNG colour type or bit depth unknown");
     if (header[18] != 0 || header[19] != 0 || header[20] > 1)
-        return fail("PNG compression, filter or interlace unknown");
-    return IconDecoder::ImageFormat{int(width), int(height), type.channels * depth, true};
+        return Picture::damaged("PNG compression, filter or interlace unknown");
+    return Header{{int(width), int(height), type.channels * depth, ImageKind::Png},
+                  header[20] == 1};
 }
 
-QImage decode(QByteArrayView png, const IconDecoder::ImageFormat &format, QString &damage)
+Picture decode(QByteArrayView png, const Header &header)
 {
+    const ImageFormat &format = header.format;
     // A sound stream inflates to exactly its rows; twice that bounds the reader's work.
-    const bool interlaced = png[InterlaceField] == 1;
-    if (!inflatedSize(compressedImage(png), 2 * rawSize(format, interlaced))) {
-        damage = QStringLiteral("PNG stream corrupt or longer than its image");
-        return {};
-    }
+    if (!inflatedSize(compressedImage(png), 2 * rawSize(format, header.interlaced)))
+        return Picture::damaged("PNG stream corrupt or longer than its image");
     QByteArray bytes = QByteArray::fromRawData(png.data(), png.size());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -136,11 +129,14 @@ QImage decode(QByteArrayView png, const IconDecoder::ImageFormat &format, QStrin
     // channel at the largest size), well within the allocation limit Qt keeps by default.
     QImageReader reader(&buffer, "png");
     QImage image;
-    if (!reader.read(&image) || image.size() != QSize(format.width, format.height)) {
-        damage = QStringLiteral("corrupt PNG stream");
-        return {};
-    }
-    return image.convertToFormat(QImage::Format_ARGB32);
+    if (!reader.read(&image) || image.size() != QSize(format.width, format.height))
+        return Picture::damaged("corrupt PNG stream");
+    Picture picture;
+    picture.image = image.convertToFormat(QImage::Format_ARGB32);
+    if (picture.image.isNull())
+        return Picture::outOfMemory();
+    picture.format = format;
+    return picture;
 }
 
 } // namespace Png

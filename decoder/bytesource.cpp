@@ -1,0 +1,122 @@
+#include "decoder/bytesource.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A system call costs more than copying a few KiB, so the first read takes up to this much of
+// the file's start, which holds the directory and image headers, and often the small images, of
+// most icon files. Later reads inside it are served from memory.
+constexpr quint64 StartBytes = 16 * 1024;
+
+Picture openFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return Picture::failure(Picture::FileNotFound, QStringLiteral("File not found"));
+    case ENOTDIR:
+        return Picture::failure(Picture::PathNotFound, QStringLiteral("Path not found"));
+    case EACCES:
+    case EPERM:
+        return Picture::failure(Picture::PermissionDenied, QStringLiteral("Permission denied"));
+    case ELOOP:
+        return Picture::failure(
+            Picture::PathFileAccessError,
+            QStringLiteral("Path/File access error: too many levels of symbolic links"));
+    case EMFILE:
+    case ENFILE:
+        return Picture::failure(Picture::TooManyFiles, QStringLiteral("Too many files"));
+    case ENOMEM:
+        return Picture::outOfMemory();
+    default:
+        return Picture::failure(Picture::PathFileAccessError,
+                                QStringLiteral("Path/File access error"));
+    }
+}
+
+} // namespace
+
+Checked<QByteArray> MemorySource::read(quint64 offset, quint64 count)
+{
+    const quint64 start = std::min(offset, size());
+    const quint64 length = std::min(count, size() - start);
+    return QByteArray::fromRawData(m_data.constData() + start, qsizetype(length));
+}
+
+FileSource::FileSource(const QByteArray &path)
+{
+    if (path.contains('\0')) {
+        fail(Picture::failure(Picture::BadFileName, QStringLiteral("Bad file name")));
+        return;
+    }
+    // Non-blocking, so that opening a pipe does not wait for a writer; no terminal is taken on.
+    m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        fail(openFailure(errno));
+        return;
+    }
+    struct stat status;
+    if (::fstat(m_fd, &status) != 0)
+        fail(Picture::failure(Picture::DeviceError, QStringLiteral("Device I/O error")));
+    else if (!S_ISREG(status.st_mode))
+        fail(Picture::failure(Picture::PathFileAccessError,
+                              QStringLiteral("Path/File access error: not a regular file")));
+    else if (status.st_size > MaxSize)
+        fail(Picture::notAnIconFile("File too large to be an icon file"));
+    else
+        m_size = quint64(status.st_size);
+}
+
+FileSource::~FileSource()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Checked<QByteArray> FileSource::read(quint64 offset, quint64 count)
+{
+    if (!m_failure.isValid())
+        return m_failure;
+    const quint64 start = std::min(offset, m_size);
+    const quint64 length = std::min(count, m_size - start);
+    if (m_start.isNull() && start < StartBytes) {
+        m_start.resize(qsizetype(std::min(m_size, StartBytes)));
+        if (!readInto(0, m_start))
+            return m_failure;
+    }
+    if (start + length <= quint64(m_start.size()))
+        return QByteArray::fromRawData(m_start.constData() + start, qsizetype(length));
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (!readInto(start, bytes))
+        return m_failure;
+    return bytes;
+}
+
+bool FileSource::readInto(quint64 offset, QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(m_fd, bytes.data() + done, size_t(bytes.size() - done),
+                                    off_t(offset + quint64(done)));
+        if (got > 0) {
+            done += got;
+        } else if (got == 0) {
+            break; // the file shrank since it was opened
+        } else if (errno != EINTR) {
+            fail(Picture::failure(Picture::DeviceError, QStringLiteral("Device I/O error")));
+            return false;
+        }
+    }
+    bytes.truncate(done);
+    return true;
+}
+
+void FileSource::fail(Picture failure)
+{
+    m_failure = std::move(failure);
+}

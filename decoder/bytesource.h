@@ -1,0 +1,64 @@
+#pragma once
+
+#include "decoder/picture.h"
+
+#include <QByteArray>
+
+// Where the decoder takes a file's bytes from: the file itself, or memory. The decoder reads the
+// file's directory first and then only the images it tries.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+
+    // The file's size, as it was when it was opened.
+    virtual quint64 size() const = 0;
+
+    // The `count` bytes at `offset`, fewer when the file ends before them (it may have shrunk
+    // since it was opened), or the failure of the file or of reading it.
+    virtual Checked<QByteArray> read(quint64 offset, quint64 count) = 0;
+};
+
+// An icon file's content already in hand. Reads share the data; they do not copy it.
+class MemorySource final : public ByteSource
+{
+public:
+    explicit MemorySource(const QByteArray &data)
+        : m_data(data)
+    {
+    }
+
+    quint64 size() const override { return quint64(m_data.size()); }
+    Checked<QByteArray> read(quint64 offset, quint64 count) override;
+
+private:
+    QByteArray m_data;
+};
+
+// An icon file opened for reading. Opening never blocks and reading never goes without bound:
+// only a regular file of at most MaxSize bytes is read, and a folder, a pipe or a device is
+// refused before anything is read. Every read of a file that could not be opened gives the
+// reason.
+class FileSource final : public ByteSource
+{
+public:
+    // No icon file comes near it.
+    static constexpr qint64 MaxSize = 64 * 1024 * 1024;
+
+    explicit FileSource(const QByteArray &path);
+    ~FileSource() override;
+    Q_DISABLE_COPY_MOVE(FileSource)
+
+    quint64 size() const override { return m_size; }
+    Checked<QByteArray> read(quint64 offset, quint64 count) override;
+
+private:
+    void fail(Picture failure);
+    // The bytes at `offset`, read from the file into `bytes` (whose size says how many).
+    bool readInto(quint64 offset, QByteArray &bytes);
+
+    int m_fd = -1;
+    quint64 m_size = 0;
+    Picture m_failure;
+    QByteArray m_start; // the file's first bytes, once read
+};

@@ -1,0 +1,244 @@
+#include "decoder/iconfile.h"
+
+#include "decoder/littleendian.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace IconDecoder {
+namespace {
+
+constexpr quint64 IconHeaderSize = 6;
+constexpr quint64 DirectoryEntrySize = 16;
+constexpr quint64 BmpFileHeaderSize = 14;
+// Telling the kinds of file apart takes their first bytes, up to a BMP's header size.
+constexpr quint64 KindBytes = BmpFileHeaderSize + 4;
+// Judging an image takes its first bytes only; decoding it takes all of them.
+constexpr auto ImageHeaderBytes = quint64(std::max(Dib::HeaderBytes, Png::HeaderBytes));
+
+// Reserved 0, then type 1 (icon) or 2 (cursor).
+bool isIconHeader(QByteArrayView data)
+{
+    if (data.size() < 4 || u16(data, 0) != 0)
+        return false;
+    const quint16 type = u16(data, 2);
+    return type == 1 || type == 2;
+}
+
+// "BM", and after the 14-byte file header a DIB header of one of the sizes BMP files use.
+bool isBmpFile(QByteArrayView data)
+{
+    if (data.size() < qsizetype(KindBytes) || !data.startsWith("BM"))
+        return false;
+    switch (u32(data, BmpFileHeaderSize)) {
+    case 12:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int cellPixels(qreal devicePixelRatio)
+{
+    constexpr qreal LargestRatio = qreal(MaxImageSide) / CellSize;
+    const qreal ratio = devicePixelRatio > 0 ? std::min(devicePixelRatio, LargestRatio) : 1.0;
+    return std::max(1, qRound(CellSize * ratio));
+}
+
+IconFile::IconFile(ByteSource &source)
+    : m_source(source)
+{
+    const Checked<QByteArray> start = m_source.read(0, KindBytes);
+    if (!start) {
+        m_failure = start.failure();
+        return;
+    }
+    const quint64 fileSize = m_source.size();
+    if (Png::hasSignature(*start))
+        addImage(0, fileSize, Storage::IconEntry);
+    else if (isBmpFile(*start))
+        addImage(BmpFileHeaderSize, fileSize - BmpFileHeaderSize, Storage::BmpFile,
+                 std::max<quint64>(u32(*start, 10), BmpFileHeaderSize) - BmpFileHeaderSize);
+    else if (isIconHeader(*start))
+        readDirectory(*start);
+    else
+        m_failure = Picture::notAnIconFile();
+}
+
+void IconFile::readDirectory(QByteArrayView start)
+{
+    if (quint64(start.size()) < IconHeaderSize) {
+        m_failure = Picture::damaged("directory truncated");
+        return;
+    }
+    const quint16 count = u16(start, 4);
+    if (count == 0) {
+        m_failure = Picture::notAnIconFile();
+        return;
+    }
+    const quint64 fileSize = m_source.size();
+    const quint64 directoryEnd = IconHeaderSize + quint64(count) * DirectoryEntrySize;
+    if (directoryEnd > fileSize) {
+        m_failure = Picture::damaged("directory truncated");
+        return;
+    }
+    const Checked<QByteArray> directory =
+        m_source.read(IconHeaderSize, directoryEnd - IconHeaderSize);
+    if (!directory) {
+        m_failure = directory.failure();
+        return;
+    }
+    if (quint64(directory->size()) < directoryEnd - IconHeaderSize) {
+        m_failure = Picture::damaged("directory truncated");
+        return;
+    }
+    // Only the image's own header counts: the directory's sizes and depth are often wrong.
+    m_images.reserve(count);
+    for (qsizetype entry = 0; entry < directory->size(); entry += DirectoryEntrySize) {
+        const quint64 size = u32(*directory, entry + 8);
+        const quint64 offset = u32(*directory, entry + 12);
+        if (offset < directoryEnd)
+            m_images.append({0, 0, Picture::damaged("image data inside the directory")});
+        else if (offset + size > fileSize)
+            m_images.append({0, 0, Picture::damaged("image data past the end of the file")});
+        else if (size == 0)
+            m_images.append({0, 0, Picture::damaged("empty image")});
+        else
+            addImage(offset, size, Storage::IconEntry);
+    }
+    markOverlappingImages();
+}
+
+void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
+{
+    Image image{offset, size, {}};
+    const quint64 wanted = std::min(size, ImageHeaderBytes);
+    const Checked<QByteArray> start = m_source.read(offset, wanted);
+    if (!start) {
+        image.header = start.failure();
+    } else if (quint64(start->size()) < wanted) {
+        image.header = Picture::damaged("image data past the end of the file");
+    } else if (storage == Storage::IconEntry && Png::hasSignature(*start)) {
+        if (Checked<Png::Header> header = Png::readHeader(*start, size))
+            image.header = *header;
+        else
+            image.header = header.failure();
+    } else {
+        const auto layout =
+            storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
+        if (Checked<Dib::Header> header = Dib::readHeader(*start, size, layout, pixelOffset))
+            image.header = *header;
+        else
+            image.header = header.failure();
+    }
+    m_images.append(std::move(image));
+}
+
+// Images that share bytes are both damaged: one of them at least was written over.
+void IconFile::markOverlappingImages()
+{
+    std::vector<qsizetype> byOffset;
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        if (m_images[i].size != 0)
+            byOffset.push_back(i);
+    }
+    std::sort(byOffset.begin(), byOffset.end(),
+              [this](qsizetype a, qsizetype b) { return m_images[a].offset < m_images[b].offset; });
+    const Picture overlap = Picture::damaged("image data overlapping another image");
+    quint64 reach = 0; // the furthest end of the images so far
+    qsizetype reacher = -1;
+    for (const qsizetype i : byOffset) {
+        const Image &image = m_images[i];
+        if (image.offset < reach) {
+            m_images[i].header = overlap;
+            m_images[reacher].header = overlap;
+        }
+        if (image.offset + image.size > reach) {
+            reach = image.offset + image.size;
+            reacher = i;
+        }
+    }
+}
+
+ImageFormat IconFile::Image::format() const
+{
+    if (const auto *dib = std::get_if<Dib::Header>(&header))
+        return dib->format;
+    if (const auto *png = std::get_if<Png::Header>(&header))
+        return png->format;
+    return {};
+}
+
+Picture IconFile::decodeImage(qsizetype index) const
+{
+    return decode(m_images.at(index));
+}
+
+Picture IconFile::decode(const Image &image) const
+{
+    if (const auto *damage = std::get_if<Picture>(&image.header))
+        return *damage;
+    const Checked<QByteArray> bytes = m_source.read(image.offset, image.size);
+    if (!bytes)
+        return bytes.failure();
+    if (quint64(bytes->size()) < image.size) // the file shrank since its directory was read
+        return Picture::damaged("image data past the end of the file");
+    if (const auto *dib = std::get_if<Dib::Header>(&image.header))
+        return Dib::decode(*bytes, *dib);
+    return Png::decode(*bytes, std::get<Png::Header>(image.header));
+}
+
+Picture IconFile::decodeForCell(qreal devicePixelRatio) const
+{
+    if (!isValid())
+        return m_failure;
+    const QList<qsizetype> order = cellOrder(cellPixels(devicePixelRatio));
+    if (order.isEmpty())
+        return decode(m_images.first());
+    // Images that look sound can still fail late, deep in their data; a file made of thousands
+    // of such images must not hold the page, so only the best few are tried.
+    constexpr qsizetype MaxTries = 4;
+    std::optional<Picture> bestFailure;
+    for (const qsizetype index : order.first(std::min(order.size(), MaxTries))) {
+        Picture decoded = decode(m_images[index]);
+        if (decoded.isValid())
+            return decoded;
+        if (!bestFailure)
+            bestFailure = std::move(decoded);
+    }
+    return *bestFailure;
+}
+
+// The sound images, best for the cell first: exact size, then the nearest size, then more
+// colours; of two sizes equally near, the larger, which is scaled down rather than shown small.
+QList<qsizetype> IconFile::cellOrder(int cellPixels) const
+{
+    using Rank = std::tuple<bool, int, int, int, qsizetype>;
+    std::vector<Rank> ranks;
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        if (!m_images[i].isSound())
+            continue;
+        const ImageFormat format = m_images[i].format();
+        const int side = std::max(format.width, format.height);
+        const bool exact = format.width == cellPixels && format.height == cellPixels;
+        ranks.emplace_back(!exact, std::abs(side - cellPixels), -format.bitsPerPixel, -side, i);
+    }
+    std::sort(ranks.begin(), ranks.end());
+    QList<qsizetype> order;
+    order.reserve(qsizetype(ranks.size()));
+    for (const Rank &rank : ranks)
+        order.append(std::get<4>(rank));
+    return order;
+}
+
+} // namespace IconDecoder

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "decoder/bytesource.h"
+#include "decoder/dibdecoder.h"
+#include "decoder/picture.h"
+#include "decoder/pngdecoder.h"
+
+#include <QList>
+
+#include <variant>
+
+// Our own reader of Windows icon files: the ICO container (and CUR, which shares it), its DIB and
+// PNG images, and PNG or BMP pictures that merely carry an .ico name.
+namespace IconDecoder {
+
+// The side of a picture cell in device-independent pixels.
+constexpr int CellSize = 32;
+
+// The side of a picture cell in device pixels.
+int cellPixels(qreal devicePixelRatio);
+
+// The images of one file. Making it reads the file's directory and each image's header, which
+// are kept; decoding an image reads that image's bytes. The source must outlive it.
+class IconFile
+{
+public:
+    explicit IconFile(ByteSource &source);
+
+    // A failure of the file as a whole: not an icon file, a damaged directory, or what the file
+    // system says. Such a file has no images.
+    bool isValid() const { return m_failure.isValid(); }
+    const Picture &failure() const { return m_failure; }
+
+    // The directory's entries in file order; a plain PNG or BMP picture is one image.
+    qsizetype imageCount() const { return m_images.size(); }
+    // One image, not scaled, or why it cannot be had.
+    Picture decodeImage(qsizetype index) const;
+
+    // The image a cell shows at the given device pixel ratio, before scaling: the sound image
+    // whose size is nearest to the cell's, exact size first, then the one with more colours.
+    Picture decodeForCell(qreal devicePixelRatio) const;
+
+private:
+    struct Image
+    {
+        quint64 offset = 0;
+        quint64 size = 0;
+        // What the image's own header says, or why the image is damaged.
+        std::variant<Picture, Dib::Header, Png::Header> header;
+
+        bool isSound() const { return !std::holds_alternative<Picture>(header); }
+        ImageFormat format() const;
+    };
+
+    enum class Storage
+    {
+        IconEntry, // a DIB or a PNG stream
+        BmpFile,
+    };
+
+    void readDirectory(QByteArrayView start);
+    void addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset = 0);
+    void markOverlappingImages();
+    Picture decode(const Image &image) const;
+    QList<qsizetype> cellOrder(int cellPixels) const;
+
+    ByteSource &m_source;
+    Picture m_failure;
+    QList<Image> m_images;
+};
+
+} // namespace IconDecoder

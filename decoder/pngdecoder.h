@@ -1,0 +1,31 @@
+#pragma once
+
+#include "decoder/picture.h"
+
+#include <QByteArrayView>
+
+// PNG images, as icon files hold them and as PNG files under an .ico name carry them.
+namespace Png {
+
+bool hasSignature(QByteArrayView data);
+
+// How many of a stream's first bytes readHeader looks at.
+constexpr qsizetype HeaderBytes = 8 + 8 + 13;
+
+// What the image header says.
+struct Header
+{
+    ImageFormat format;
+    bool interlaced = false;
+};
+
+// Reads and checks the image header, which must come first, from the stream's first bytes (all
+// of them, or at least HeaderBytes). Nothing is allocated for a picture beyond MaxImageSide on
+// either side.
+Checked<Header> readHeader(QByteArrayView start, quint64 streamSize);
+
+// Decodes a PNG stream whose header readHeader accepted, through Qt's PNG reader. A corrupt or
+// truncated stream is a damaged-file failure.
+Picture decode(QByteArrayView png, const Header &header);
+
+} // namespace Png

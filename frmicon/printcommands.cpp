@@ -1,0 +1,32 @@
+#include "frmicon/printcommands.h"
+
+#include "frmicon/browserstate.h"
+#include "printing/printing.h"
+
+PrintCommands::PrintCommands(Toolkit &toolkit, QWidget &clientArea, BrowserState &state,
+                             std::function<void(int page)> displayPage)
+    : m_toolkit(toolkit)
+    , m_clientArea(clientArea)
+    , m_state(state)
+    , m_displayPage(std::move(displayPage))
+{
+}
+
+void PrintCommands::printPage()
+{
+    PrintWindowImage(m_toolkit, m_clientArea);
+}
+
+void PrintCommands::printAll()
+{
+    m_state.CurrentPage = 0;
+    m_state.PageCount = BrowserState::pageCountFor(m_state.IconCount);
+    const int pageCount = m_state.PageCount;
+    for (int page = 1; page <= pageCount; ++page) {
+        m_state.CurrentPage += 1;
+        m_displayPage(m_state.CurrentPage);
+        // A printer that refused one sheet would refuse the next one too: one message is enough.
+        if (!PrintWindowImage(m_toolkit, m_clientArea))
+            return;
+    }
+}
