@@ -1,23 +1,44 @@
 # The everyday commands; see README.md.
 JOBS ?= $(shell nproc)
+# Where `make package` builds; the package checks build in a folder of their own.
+PACKAGE_DIR ?= build-package
 
-.PHONY: setup build run test package asan clean
+.PHONY: setup setup-run program run samples build test package deb asan clean
 
 setup:
-	@bash scripts/setup
+	@bash scripts/setup test
+
+setup-run:
+	@bash scripts/setup run
+
+# The program and the files it reads, from the run set alone. A tree that is configured already
+# keeps its settings, so one that `make test` has set up keeps its tests.
+program: setup-run
+	cmake --preset default $(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF -DTROVELLA_BENCH=OFF)
+	cmake --build --preset default -j $(JOBS) --target trovella
+
+run: program
+	./build/bin/trovella
+
+# The sample folder, build/samples/.
+samples: program
+	cmake --build --preset default -j $(JOBS) --target samples
 
 build: setup
-	cmake --preset default
+	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON
 	cmake --build --preset default -j $(JOBS)
-
-run: build
-	./build/bin/trovella
 
 test: build
 	ctest --preset default -j $(JOBS)
 
-package: build
-	cd build && cpack -G DEB
+package: setup
+	@$(MAKE) --no-print-directory deb
+
+# The package, built as Debian builds its own (see the package preset), without the setup.
+deb:
+	cmake --preset package -B $(PACKAGE_DIR)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack
 
 asan: setup
 	cmake --preset asan
@@ -25,7 +46,7 @@ asan: setup
 	ctest --preset asan -j $(JOBS) -LE install
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-package
 
 # A short fuzz run of the icon decoder, seeded from icons our encoder writes.
 FUZZ_SECONDS ?= 60

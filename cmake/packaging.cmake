@@ -6,8 +6,15 @@
 # started through the link as well.
 include(GNUInstallDirs)
 
-set(program_dir lib/trovella)
+set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/trovella)
 install(TARGETS trovella RUNTIME DESTINATION ${program_dir})
+# Stripping as Debian strips: plain strip keeps the compiler's comment and note sections.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program_dir}/trovella\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/noticon.ico
               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/badicon.ico
         DESTINATION ${program_dir})
@@ -26,9 +33,38 @@ install(FILES ${resources_dir}/${id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES ${resources_dir}/${id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${resources_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# The manual pages in doc/, one for every program installed in bin/: NAME.SECTION.in, with the
+# version filled in, installed compressed.
+set(manual_pages trovella.1)
+find_program(GZIP gzip REQUIRED)
+set(doc_dir ${PROJECT_BINARY_DIR}/doc)
+set(compressed_docs "")
+# Compressed without a name or time stamp, so the same text always gives the same file.
+function(compress_doc file)
+  add_custom_command(OUTPUT ${file}.gz
+    COMMAND ${GZIP} -9nkf ${file}
+    DEPENDS ${file}
+    VERBATIM)
+endfunction()
+foreach(page IN LISTS manual_pages)
+  configure_file(doc/${page}.in ${doc_dir}/${page} @ONLY)
+  compress_doc(${doc_dir}/${page})
+  list(APPEND compressed_docs ${doc_dir}/${page}.gz)
+  string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${page})
+  install(FILES ${doc_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+# The package's own documents: the licence as Debian reads it, and the changelog.
+configure_file(doc/changelog ${doc_dir}/changelog COPYONLY)
+compress_doc(${doc_dir}/changelog)
+list(APPEND compressed_docs ${doc_dir}/changelog.gz)
+add_custom_target(docs ALL DEPENDS ${compressed_docs})
+install(FILES doc/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/trovella)
+
 set(CPACK_PACKAGE_NAME trovella)
-set(CPACK_PACKAGE_VENDOR "The Trovella developers")
-set(CPACK_PACKAGE_CONTACT "The Trovella developers <trovella@example.org>")
+set(CPACK_PACKAGE_VENDOR "Trovella project")
+# Debian's format wants an address; the project has none, and .invalid says so.
+set(CPACK_PACKAGE_CONTACT "Trovella project <trovella@trovella.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "look through a folder of Windows icon files")
 # Lines of a Debian description stay short; CPack indents each one.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -37,13 +73,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "it. It pages through them, goes to a page by its number and prints a page or"
   "every page in turn. Files that are not icons, or are damaged, are reported and"
   "marked with a placeholder.")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://example.org/trovella)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's design faces: "Arial" resolves to Liberation Sans.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+# The window's layout is measured in the metrics of its design faces: "Arial" resolves to
+# Liberation Sans, and names are cut short in any other face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 
-#include "decoder/pictureloader.h"
+#include "decoder/bytesource.h"
+#include "decoder/iconfile.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -17,9 +18,17 @@ QByteArray embeddedFile(const QString &fileName)
 
 QIcon programIcon()
 {
-    // Decoded by the program's own loader, like every icon it shows.
-    return QIcon(
-        QPixmap::fromImage(pictureFromData(embeddedFile(QStringLiteral("trovella.ico"))).image));
+    // Every size the file holds, so the desktop shows a sharp one wherever it shows the window's
+    // icon; decoded by the program's own decoder, like every icon the program shows.
+    MemorySource source(embeddedFile(QStringLiteral("trovella.ico")));
+    const IconDecoder::IconFile file(source);
+    QIcon icon;
+    for (qsizetype i = 0; i < file.imageCount(); ++i) {
+        const Picture image = file.decodeImage(i);
+        if (image.isValid())
+            icon.addPixmap(QPixmap::fromImage(image.image));
+    }
+    return icon;
 }
 
 QByteArray builtinPlaceholder(const QString &fileName)

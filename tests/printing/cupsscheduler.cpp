@@ -53,6 +53,17 @@ QString identity()
         .arg(QString::fromLocal8Bit(user->pw_name), QString::fromLocal8Bit(primary->gr_name));
 }
 
+// A CUPS program by its name, or empty when it is not installed. The scheduler and lpadmin live
+// in sbin folders, which only root has on its PATH.
+QString findCupsProgram(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    return QStandardPaths::findExecutable(name,
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+}
+
 } // namespace
 
 CupsScheduler::CupsScheduler() = default;
@@ -70,11 +81,7 @@ CupsScheduler::~CupsScheduler()
 
 QString CupsScheduler::program()
 {
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("cupsd"));
-    if (!found.isEmpty())
-        return found;
-    return QStandardPaths::findExecutable(QStringLiteral("cupsd"),
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return findCupsProgram(QStringLiteral("cupsd"));
 }
 
 bool CupsScheduler::writeConfiguration(QString &error)
@@ -182,7 +189,12 @@ bool CupsScheduler::client(const QString &program, const QStringList &arguments,
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, QStringList{QStringLiteral("-h"), socket()} + arguments);
+    const QString path = findCupsProgram(program);
+    if (path.isEmpty()) {
+        output = program + QStringLiteral(" is not installed");
+        return false;
+    }
+    process.start(path, QStringList{QStringLiteral("-h"), socket()} + arguments);
     const bool finished = process.waitForFinished(AnswerMilliseconds);
     output = QString::fromLocal8Bit(process.readAll());
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
