@@ -8,12 +8,15 @@ include(GNUInstallDirs)
 
 set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/trovella)
 install(TARGETS trovella RUNTIME DESTINATION ${program_dir})
-# Stripping as Debian strips: plain strip keeps the compiler's comment and note sections.
+# Stripping as Debian strips: plain strip keeps the compiler's comment and note sections. The
+# thumbnailer's own rules have run by now (install rules run in the order they are declared).
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program_dir}/trovella\"
-                    COMMAND_ERROR_IS_FATAL ANY)
+    foreach(program ${program_dir}/trovella ${CMAKE_INSTALL_BINDIR}/trovella-thumbnailer)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
   endif()")
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/noticon.ico
               ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/badicon.ico
@@ -33,32 +36,14 @@ install(FILES ${resources_dir}/${id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES ${resources_dir}/${id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${resources_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-# The manual pages in doc/, one for every program installed in bin/: NAME.SECTION.in, with the
-# version filled in, installed compressed.
-set(manual_pages trovella.1)
-find_program(GZIP gzip REQUIRED)
-set(doc_dir ${PROJECT_BINARY_DIR}/doc)
-set(compressed_docs "")
-# Compressed without a name or time stamp, so the same text always gives the same file.
-function(compress_doc file)
-  add_custom_command(OUTPUT ${file}.gz
-    COMMAND ${GZIP} -9nkf ${file}
-    DEPENDS ${file}
-    VERBATIM)
-endfunction()
-foreach(page IN LISTS manual_pages)
-  configure_file(doc/${page}.in ${doc_dir}/${page} @ONLY)
-  compress_doc(${doc_dir}/${page})
-  list(APPEND compressed_docs ${doc_dir}/${page}.gz)
-  string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${page})
-  install(FILES ${doc_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
-endforeach()
+# Every program installed in bin/ has its manual page; the thumbnailer installs its own.
+trovella_add_manual_page(doc/trovella.1.in)
 
 # The package's own documents: the licence as Debian reads it, and the changelog.
+set(doc_dir ${PROJECT_BINARY_DIR}/doc)
 configure_file(doc/changelog ${doc_dir}/changelog COPYONLY)
-compress_doc(${doc_dir}/changelog)
-list(APPEND compressed_docs ${doc_dir}/changelog.gz)
-add_custom_target(docs ALL DEPENDS ${compressed_docs})
+trovella_compress_doc(${doc_dir}/changelog)
+add_custom_target(changelog ALL DEPENDS ${doc_dir}/changelog.gz)
 install(FILES doc/copyright ${doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/trovella)
 
 set(CPACK_PACKAGE_NAME trovella)
