@@ -58,11 +58,12 @@ fuzz: setup
 	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus
 	./build-fuzz/bin/fuzz_icondecoder -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus
 
-# Figures of the loader and the main window; see README.md.
+# Figures of the loader, the main window and the folder chooser; see README.md.
 .PHONY: bench screenshot
 bench: build
 	./build/bin/bench_decoder
 	./build/bin/bench_pages
+	./build/bin/bench_dirlist
 
 # The README's screenshot, taken on a virtual display.
 screenshot: build
