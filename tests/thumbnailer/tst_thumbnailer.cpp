@@ -101,6 +101,7 @@ QStringList thumbnailCommand(const QString &inputUri, const QString &output, int
 
 struct Run
 {
+    bool started = false;
     int exitCode = -1;
     QByteArray errors;
 };
@@ -120,9 +121,11 @@ Run run(const QStringList &command, bool asUnprivileged = false)
         });
     }
     process.start();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForStarted())
         return {};
-    return {process.exitCode(), process.readAllStandardError()};
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {true, -1, {}};
+    return {true, process.exitCode(), process.readAllStandardError()};
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -326,6 +329,8 @@ void TestThumbnailer::hostileFiles()
     const QString output = out.filePath(QStringLiteral("thumbnail.png"));
 
     const Run result = run(thumbnailCommand(uriOf(input), output, 128), asUnprivileged);
+    if (asUnprivileged && !result.started && ::geteuid() == 0)
+        QSKIP("the build folder is closed to nobody; a normal user's run covers this case");
     QVERIFY2(result.exitCode == 1, result.errors.constData());
     QVERIFY2(result.errors.startsWith("trovella-thumbnailer: ") && result.errors.count('\n') == 1 &&
                  result.errors.endsWith('\n'),
