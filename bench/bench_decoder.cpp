@@ -5,8 +5,10 @@
 // Qt is given its best case: it is told the format and the index of the image the cell shows, so
 // it never has to look at the others. The ratios are printed after the table.
 
+#include "bench/artwork.h"
 #include "decoder/pictureloader.h"
 #include "tools/icowriter.h"
+#include "tools/imagehash.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +110,14 @@ QList<IcoWriter::Entry> palettedIcon(QRandomGenerator &random, int index)
     const QList<QRgb> &colours = depth == 4 ? standard : table;
     return {dib(palettedPattern(random, 16, colours), depth, colours),
             dib(palettedPattern(random, 32, colours), depth, colours)};
+}
+
+// (d) the large image alone, as a PNG entry: what a cell scales down on an ordinary screen.
+QList<IcoWriter::Entry> pngArtwork(QRandomGenerator &, int index)
+{
+    IcoWriter::Entry large = dib(artwork(index), 32);
+    large.png = true;
+    return {large};
 }
 
 IconSet writeSet(const QDir &folder, const QString &name, int shownImage,
@@ -246,6 +256,7 @@ int main(int argc, char *argv[])
         writeSet(dir, QStringLiteral("a-32x32-32bit"), 0, singleImage),
         writeSet(dir, QStringLiteral("b-16-32-48-bmp-256-png"), 1, modernIcon),
         writeSet(dir, QStringLiteral("c-4-and-8-bit"), 1, palettedIcon),
+        writeSet(dir, QStringLiteral("d-256-png-artwork"), 0, pngArtwork),
     };
 
     using Reader = void (*)(benchmark::State &, const IconSet &);
