@@ -189,6 +189,19 @@ void bareRead(benchmark::State &state, const IconSet &set)
     }
 }
 
+// What icocheck --hash adds to each icon: the SHA-256 of the picture a cell shows, decoded once
+// beforehand.
+void hash(benchmark::State &state, const IconSet &set)
+{
+    QList<QImage> pictures;
+    for (const QByteArray &path : set.paths)
+        pictures.append(loadPicture(path).image);
+    for (auto _ : state) {
+        for (const QImage &picture : pictures)
+            benchmark::DoNotOptimize(rgbaSha256(picture).constData());
+    }
+}
+
 // Keeps the icons-per-second figures while printing the usual table, for the ratios after it.
 // With --benchmark_repetitions the ratios use the median of the repetitions.
 class RateCollector : public benchmark::ConsoleReporter
@@ -261,7 +274,7 @@ int main(int argc, char *argv[])
 
     using Reader = void (*)(benchmark::State &, const IconSet &);
     const std::pair<const char *, Reader> readers[] = {
-        {"ours", ours}, {"qt", qt}, {"bare", bareRead}};
+        {"ours", ours}, {"qt", qt}, {"bare", bareRead}, {"hash", hash}};
     for (const IconSet &set : sets) {
         for (const auto &[readerName, reader] : readers) {
             const std::string name = set.name.toStdString() + '/' + readerName;
@@ -277,12 +290,14 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nIcons per second, ours against Qt's reader and against a bare read\n");
+    std::printf("\nIcons per second, ours against Qt's reader and against a bare read; the cost\n"
+                "of hashing a cell's picture against loading it\n");
     for (const IconSet &set : sets) {
         std::printf("%s (%lld bytes a file)\n", qPrintable(set.name),
                     static_cast<long long>(set.bytes / set.paths.size()));
         printRatio("ours/qt", reporter.rate(set.name, "ours"), reporter.rate(set.name, "qt"));
         printRatio("ours/bare", reporter.rate(set.name, "ours"), reporter.rate(set.name, "bare"));
+        printRatio("hash/ours", reporter.rate(set.name, "ours"), reporter.rate(set.name, "hash"));
     }
     return 0;
 }
