@@ -1,6 +1,8 @@
 #include "tools/imagehash.h"
 
-#include <openssl/sha.h>
+#include <openssl/evp.h>
+
+#include <memory>
 
 #include <QtEndian>
 
@@ -17,6 +19,38 @@ quint32 rgbaBytes(QRgb pixel)
     return qToLittleEndian(redBlueSwapped);
 }
 
+// libcrypto's SHA-256, looked up once: a lookup costs as much as hashing a small image.
+class Sha256
+{
+public:
+    Sha256()
+        : m_algorithm(EVP_MD_fetch(nullptr, "SHA256", nullptr))
+        , m_context(EVP_MD_CTX_new())
+    {
+    }
+
+    QByteArray digest(QByteArrayView data) const
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_algorithm || !m_context ||
+            !EVP_DigestInit_ex(m_context.get(), m_algorithm.get(), nullptr) ||
+            !EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size())) ||
+            !EVP_DigestFinal_ex(m_context.get(), digest, &length))
+            qFatal("SHA-256 is not available");
+        return QByteArray(reinterpret_cast<const char *>(digest), length);
+    }
+
+private:
+    struct Free
+    {
+        void operator()(EVP_MD *algorithm) const { EVP_MD_free(algorithm); }
+        void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD, Free> m_algorithm;
+    std::unique_ptr<EVP_MD_CTX, Free> m_context;
+};
+
 } // namespace
 
 QByteArray rgbaSha256(const QImage &image)
@@ -32,7 +66,6 @@ QByteArray rgbaSha256(const QImage &image)
         for (int x = 0; x < argb.width(); ++x)
             *out++ = rgbaBytes(line[x]);
     }
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(rgba.constData()), size_t(rgba.size()), digest);
-    return QByteArray(reinterpret_cast<const char *>(digest), sizeof digest).toHex();
+    thread_local const Sha256 sha256;
+    return sha256.digest(rgba).toHex();
 }
