@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <QtEndian>
 
 namespace {
@@ -59,11 +63,28 @@ QByteArray rgbaSha256(const QImage &image)
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32);
     // The whole image at once: libcrypto hashes large blocks fastest.
-    QByteArray rgba(qsizetype(argb.width()) * argb.height() * 4, Qt::Uninitialized);
+    const int width = argb.width();
+    const int height = argb.height();
+    QByteArray rgba(qsizetype(width) * height * 4, Qt::Uninitialized);
     auto *out = reinterpret_cast<quint32 *>(rgba.data());
-    for (int y = 0; y < argb.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i alphaGreen = _mm_set1_epi32(int(0xFF00FF00));
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000));
+        for (; x + 4 <= width; x += 4, out += 4) {
+            const __m128i argb4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + x));
+            const __m128i redBlue = _mm_andnot_si128(alphaGreen, argb4);
+            const __m128i rgba4 = _mm_or_si128(
+                _mm_and_si128(argb4, alphaGreen),
+                _mm_or_si128(_mm_srli_epi32(redBlue, 16), _mm_slli_epi32(redBlue, 16)));
+            const __m128i hidden =
+                _mm_cmpeq_epi32(_mm_and_si128(argb4, alpha), _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_andnot_si128(hidden, rgba4));
+        }
+#endif
+        for (; x < width; ++x)
             *out++ = rgbaBytes(line[x]);
     }
     thread_local const Sha256 sha256;
