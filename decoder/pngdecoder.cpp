@@ -15,8 +15,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
-#include <vector>
 
 namespace Png {
 namespace {
@@ -155,15 +155,16 @@ bool readPalette(Chunks &chunks, QByteArrayView data)
 }
 
 // Transparency: an alpha for each palette entry, or the one transparent grey or RGB colour.
-// Other colour types carry their own alpha and ignore it, as readers do.
+// Images with an alpha channel ignore it, as readers do.
 void readTransparency(Chunks &chunks, QByteArrayView data, const Header &header)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(data.data());
     if (header.colourType == 3) {
         const int count = int(std::min<qsizetype>(data.size(), chunks.paletteSize));
-        for (int i = 0; i < count; ++i)
-            chunks.palette[size_t(i)] = (chunks.palette[size_t(i)] & 0xFFFFFF) | QRgb(bytes[i])
-                                                                                     << 24;
+        for (int i = 0; i < count; ++i) {
+            const QRgb alpha = QRgb(bytes[i]) << 24;
+            chunks.palette[size_t(i)] = (chunks.palette[size_t(i)] & 0xFFFFFF) | alpha;
+        }
     } else if ((header.colourType == 0 && data.size() == 2) ||
                (header.colourType == 2 && data.size() == 6)) {
         chunks.hasTransparentColour = true;
@@ -214,23 +215,27 @@ Checked<Chunks> readChunks(QByteArrayView png, const Header &header)
     return chunks;
 }
 
-// The inflated rows of one image. Up to KeptBytes, the buffer stays with the thread for the next
-// image: a fresh one would cost a page fault every 4 KiB each time.
+// The inflated rows of one image; null when there is no memory for them. Up to KeptBytes, the
+// buffer stays with the thread for the next image: a fresh one would cost a page fault every
+// 4 KiB each time.
 class RawRows
 {
 public:
     explicit RawRows(qsizetype size)
     {
         constexpr qsizetype KeptBytes = 1024 * 1024;
-        thread_local std::vector<uchar> kept;
-        if (size <= KeptBytes) {
-            if (qsizetype(kept.size()) < size)
-                kept.resize(size_t(size));
-            m_rows = kept.data();
-        } else {
-            m_own = std::make_unique_for_overwrite<uchar[]>(size_t(size));
+        thread_local std::unique_ptr<uchar[]> kept;
+        thread_local qsizetype keptSize = 0;
+        if (size > KeptBytes) {
+            m_own.reset(new (std::nothrow) uchar[size_t(size)]);
             m_rows = m_own.get();
+            return;
         }
+        if (keptSize < size) {
+            kept.reset(new (std::nothrow) uchar[size_t(size)]);
+            keptSize = kept ? size : 0;
+        }
+        m_rows = kept.get();
     }
     Q_DISABLE_COPY_MOVE(RawRows)
 
@@ -422,6 +427,8 @@ Picture decode(QByteArrayView png, const Header &header)
         return chunks.failure();
     const qsizetype size = rawSize(header);
     const RawRows raw(size);
+    if (!raw.data())
+        return Picture::outOfMemory();
     if (!inflate(chunks->imageData, raw.data(), size))
         return Picture::damaged("corrupt PNG stream");
 
