@@ -5,8 +5,10 @@
 // Qt is given its best case: it is told the format and the index of the image the cell shows, so
 // it never has to look at the others. The ratios are printed after the table.
 
+#include "bench/artwork.h"
 #include "decoder/pictureloader.h"
 #include "tools/icowriter.h"
+#include "tools/imagehash.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,6 +112,14 @@ QList<IcoWriter::Entry> palettedIcon(QRandomGenerator &random, int index)
             dib(palettedPattern(random, 32, colours), depth, colours)};
 }
 
+// (d) the large image alone, as a PNG entry: what a cell scales down on an ordinary screen.
+QList<IcoWriter::Entry> pngArtwork(QRandomGenerator &, int index)
+{
+    IcoWriter::Entry large = dib(artwork(index), 32);
+    large.png = true;
+    return {large};
+}
+
 IconSet writeSet(const QDir &folder, const QString &name, int shownImage,
                  QList<IcoWriter::Entry> (*makeIcon)(QRandomGenerator &, int))
 {
@@ -176,6 +186,19 @@ void bareRead(benchmark::State &state, const IconSet &set)
             benchmark::DoNotOptimize(read(fd, buffer.data(), buffer.size()));
             close(fd);
         }
+    }
+}
+
+// What icocheck --hash adds to each icon: the SHA-256 of the picture a cell shows, decoded once
+// beforehand.
+void hash(benchmark::State &state, const IconSet &set)
+{
+    QList<QImage> pictures;
+    for (const QByteArray &path : set.paths)
+        pictures.append(loadPicture(path).image);
+    for (auto _ : state) {
+        for (const QImage &picture : pictures)
+            benchmark::DoNotOptimize(rgbaSha256(picture).constData());
     }
 }
 
@@ -246,11 +269,12 @@ int main(int argc, char *argv[])
         writeSet(dir, QStringLiteral("a-32x32-32bit"), 0, singleImage),
         writeSet(dir, QStringLiteral("b-16-32-48-bmp-256-png"), 1, modernIcon),
         writeSet(dir, QStringLiteral("c-4-and-8-bit"), 1, palettedIcon),
+        writeSet(dir, QStringLiteral("d-256-png-artwork"), 0, pngArtwork),
     };
 
     using Reader = void (*)(benchmark::State &, const IconSet &);
     const std::pair<const char *, Reader> readers[] = {
-        {"ours", ours}, {"qt", qt}, {"bare", bareRead}};
+        {"ours", ours}, {"qt", qt}, {"bare", bareRead}, {"hash", hash}};
     for (const IconSet &set : sets) {
         for (const auto &[readerName, reader] : readers) {
             const std::string name = set.name.toStdString() + '/' + readerName;
@@ -266,12 +290,14 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nIcons per second, ours against Qt's reader and against a bare read\n");
+    std::printf("\nIcons per second, ours against Qt's reader and against a bare read; the cost\n"
+                "of hashing a cell's picture against loading it\n");
     for (const IconSet &set : sets) {
         std::printf("%s (%lld bytes a file)\n", qPrintable(set.name),
                     static_cast<long long>(set.bytes / set.paths.size()));
         printRatio("ours/qt", reporter.rate(set.name, "ours"), reporter.rate(set.name, "qt"));
         printRatio("ours/bare", reporter.rate(set.name, "ours"), reporter.rate(set.name, "bare"));
+        printRatio("hash/ours", reporter.rate(set.name, "ours"), reporter.rate(set.name, "hash"));
     }
     return 0;
 }

@@ -1,7 +1,9 @@
-// What the main window costs beyond decoding: showing a page of 56 icons against decoding the
-// same files alone, loading a folder of 100,000 icon files against a bare readdir and sort, and
-// the memory that paging back and forth leaves behind. Runs headless.
+// What the main window costs beyond decoding: showing a page of 56 icons, painting included,
+// against decoding the same files alone (small icons, and 256 x 256 PNG-entry artwork), loading a
+// folder of 100,000 icon files against a bare readdir and sort, and the memory that paging back and
+// forth leaves behind. Runs headless.
 
+#include "bench/artwork.h"
 #include "decoder/pictureloader.h"
 #include "frmicon/frmicon.h"
 #include "toolkit/toolkit.h"
@@ -94,6 +96,20 @@ QStringList writePages(const QDir &folder)
     return paths;
 }
 
+// One page of icons whose only image is a 256 x 256 PNG entry, which every cell scales down.
+QStringList writePngPage(const QDir &folder)
+{
+    QStringList paths;
+    for (int i = 0; i < IconsPerPage; ++i) {
+        IcoWriter::Entry large;
+        large.image = artwork(i);
+        large.png = true;
+        paths.append(folder.filePath(QStringLiteral("art%1.ico").arg(i)));
+        writeFile(paths.last(), IcoWriter::write({large}));
+    }
+    return paths;
+}
+
 // A few icons under 100,000 names: hard links cost no space and are regular files. A file
 // system allows only so many links to one file, hence a new original every LinksPerFile names.
 void writeLargeFolder(const QDir &folder)
@@ -126,25 +142,31 @@ struct Folders
 {
     QTemporaryDir pages;
     QStringList pagePaths;
+    QTemporaryDir pngPage;
+    QStringList pngPagePaths;
     QTemporaryDir large;
 };
 
-void displayPage(benchmark::State &state, Folders &folders)
+// Shows page 1 of the folder and paints the window, as the screen would see it.
+void displayPage(benchmark::State &state, const QString &folder)
 {
-    ChoosingToolkit toolkit(folders.pages.path());
+    ChoosingToolkit toolkit(folder);
     FrmIcon window(toolkit);
     window.LoadIcons(0);
-    for (auto _ : state)
+    window.show();
+    for (auto _ : state) {
         window.DisplayPage(1);
+        window.repaint();
+    }
     state.counters["icons/s"] =
         benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void decodePageAlone(benchmark::State &state, Folders &folders)
+void decodePageAlone(benchmark::State &state, const QStringList &files)
 {
     std::vector<QByteArray> paths;
     for (int i = 0; i < IconsPerPage; ++i)
-        paths.push_back(QFile::encodeName(folders.pagePaths[i]));
+        paths.push_back(QFile::encodeName(files[i]));
     for (auto _ : state) {
         for (const QByteArray &path : paths)
             benchmark::DoNotOptimize(loadPicture(path).image.constBits());
@@ -234,12 +256,21 @@ int main(int argc, char *argv[])
 
     Folders folders;
     folders.pagePaths = writePages(QDir(folders.pages.path()));
+    folders.pngPagePaths = writePngPage(QDir(folders.pngPage.path()));
     writeLargeFolder(QDir(folders.large.path()));
 
     using Bench = void (*)(benchmark::State &, Folders &);
     const std::pair<const char *, Bench> benches[] = {
-        {"page/display", displayPage},
-        {"page/decode-alone", decodePageAlone},
+        {"page/display", [](benchmark::State &state,
+                            Folders &folders) { displayPage(state, folders.pages.path()); }},
+        {"page/decode-alone", [](benchmark::State &state,
+                                 Folders &folders) { decodePageAlone(state, folders.pagePaths); }},
+        {"png-page/display", [](benchmark::State &state,
+                                Folders &folders) { displayPage(state, folders.pngPage.path()); }},
+        {"png-page/decode-alone",
+         [](benchmark::State &state, Folders &folders) {
+             decodePageAlone(state, folders.pngPagePaths);
+         }},
         {"folder-100000/LoadIcons", loadLargeFolder},
         {"folder-100000/readdir-sort", readdirAndSort},
     };
@@ -255,6 +286,8 @@ int main(int argc, char *argv[])
 
     std::printf("\nShowing a page / decoding its files alone:      %5.2f (goal <= 2)\n",
                 reporter.ratio("page/display", "page/decode-alone"));
+    std::printf("The same for 256 x 256 PNG-entry icons:         %5.2f (goal <= 1.3)\n",
+                reporter.ratio("png-page/display", "png-page/decode-alone"));
     std::printf("LoadIcons of 100,000 files / readdir + sort:    %5.2f (goal <= 1.5)\n",
                 reporter.ratio("folder-100000/LoadIcons", "folder-100000/readdir-sort"));
     std::printf("Memory growth over 1,000 trips between pages:   %ld KiB (goal < 1024)\n",

@@ -34,6 +34,13 @@ bool isBmpFile(QByteArrayView data)
            Dib::isKnownHeaderSize(u32(data, BmpFileHeaderSize));
 }
 
+template <typename Header> ImageHeader kept(const Checked<Header> &header)
+{
+    if (header)
+        return *header;
+    return header.failure();
+}
+
 } // namespace
 
 int cellPixels(qreal devicePixelRatio)
@@ -117,17 +124,11 @@ void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 p
     } else if (quint64(start->size()) < wanted) {
         image.header = Picture::damaged("image data past the end of the file");
     } else if (storage == Storage::IconEntry && Png::hasSignature(*start)) {
-        if (Checked<Png::Header> header = Png::readHeader(*start, size))
-            image.header = *header;
-        else
-            image.header = header.failure();
+        image.header = kept(Png::readHeader(*start, size));
     } else {
         const auto layout =
             storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-        if (Checked<Dib::Header> header = Dib::readHeader(*start, size, layout, pixelOffset))
-            image.header = *header;
-        else
-            image.header = header.failure();
+        image.header = kept(Dib::readHeader(*start, size, layout, pixelOffset));
     }
     m_images.append(std::move(image));
 }

@@ -19,6 +19,9 @@ constexpr int CellSize = 32;
 // The side of a picture cell in device pixels.
 int cellPixels(qreal devicePixelRatio);
 
+// What an image's own header says, or why the image is damaged.
+using ImageHeader = std::variant<Picture, Dib::Header, Png::Header>;
+
 // The images of one file. Making it reads the file's directory and each image's header, which
 // are kept; decoding an image reads that image's bytes. The source must outlive it.
 class IconFile
@@ -47,8 +50,7 @@ private:
     {
         quint64 offset = 0;
         quint64 size = 0;
-        // What the image's own header says, or why the image is damaged.
-        std::variant<Picture, Dib::Header, Png::Header> header;
+        ImageHeader header;
 
         bool isSound() const { return !std::holds_alternative<Picture>(header); }
         ImageFormat format() const;

@@ -15,6 +15,9 @@ Picture cellPicture(ByteSource &source, qreal devicePixelRatio)
     QImage &image = picture.image;
     const int cell = IconDecoder::cellPixels(devicePixelRatio);
     if (image.width() > cell || image.height() > cell) {
+        // The smooth scaler works on premultiplied pixels; converting in place spares it a copy
+        // of the large image.
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
         image = image.scaled(cell, cell, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32);
     }

@@ -16,6 +16,8 @@ constexpr qsizetype HeaderBytes = 8 + 8 + 13;
 struct Header
 {
     ImageFormat format;
+    int colourType = 0; // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int bitDepth = 0;   // of one sample
     bool interlaced = false;
 };
 
@@ -24,8 +26,10 @@ struct Header
 // either side.
 Checked<Header> readHeader(QByteArrayView start, quint64 streamSize);
 
-// Decodes a PNG stream whose header readHeader accepted, through Qt's PNG reader. A corrupt or
-// truncated stream is a damaged-file failure.
+// Decodes a PNG stream whose header readHeader accepted. The image data is inflated once, into a
+// buffer of exactly the size the header implies, so no stream can make it grow; ancillary chunks
+// other than transparency are skipped unread, compressed text and colour profiles included. A
+// corrupt or truncated stream is a damaged-file failure.
 Picture decode(QByteArrayView png, const Header &header);
 
 } // namespace Png

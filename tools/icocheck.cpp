@@ -9,9 +9,9 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "tools/imagehash.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QList>
 
@@ -61,27 +61,6 @@ std::optional<Options> parseArguments(int argc, char **argv)
     return options;
 }
 
-// SHA-256 of 8-bit RGBA rows, top to bottom, not premultiplied. Fully transparent pixels count
-// as four zero bytes: what colour they hide differs between writers and means nothing.
-QByteArray rgbaHash(const QImage &image)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray row(qsizetype(image.width()) * 4, Qt::Uninitialized);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        auto *out = reinterpret_cast<uchar *>(row.data());
-        for (int x = 0; x < image.width(); ++x, out += 4) {
-            const QRgb pixel = qAlpha(line[x]) == 0 ? 0 : line[x];
-            out[0] = uchar(qRed(pixel));
-            out[1] = uchar(qGreen(pixel));
-            out[2] = uchar(qBlue(pixel));
-            out[3] = uchar(qAlpha(pixel));
-        }
-        hash.addData(row);
-    }
-    return hash.result().toHex();
-}
-
 QByteArray failureText(const Picture &failure)
 {
     return "error " + QByteArray::number(failure.errorCode) + ' ' + failure.errorText.toUtf8();
@@ -97,7 +76,7 @@ QByteArray description(const Picture &decoded, bool withHash)
                       QByteArray::number(decoded.format.bitsPerPixel) +
                       (decoded.format.kind == ImageKind::Png ? " png" : " bmp");
     if (withHash)
-        text += " rgba-sha256=" + rgbaHash(image);
+        text += " rgba-sha256=" + rgbaSha256(image);
     return text;
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QtEndian>
 
+#include <array>
+
 namespace IcoFixtures {
 
 // The images of an icon file's content in memory.
@@ -159,6 +161,52 @@ inline QByteArray withColoursUsed(QByteArray file, int bitsPerPixel, quint32 col
     putU32(file, ImageStart + DibColoursUsed, colours);
     putU32(file, FirstEntry + 8, quint32(file.size() - ImageStart));
     return file;
+}
+
+// The CRC-32 of PNG chunks (the reflected polynomial 0xEDB88320).
+inline quint32 crc32(QByteArrayView data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> result{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+            result[n] = c;
+        }
+        return result;
+    }();
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : data)
+        crc = table[(crc ^ uchar(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFF;
+}
+
+inline QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    return bigEndian(quint32(data.size())) + type + data +
+           bigEndian(crc32(QByteArray(type + data)));
+}
+
+inline QByteArray pngHeader(quint32 width, quint32 height, char depth = 8, char colourType = 0,
+                            bool interlaced = false)
+{
+    return pngChunk("IHDR", bigEndian(width) + bigEndian(height) + depth + colourType +
+                                QByteArray(2, '\0') + char(interlaced ? 1 : 0));
+}
+
+inline const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
+
+inline QByteArray png(const QByteArray &header, const QByteArray &imageData)
+{
+    return PngSignature + header + pngChunk("IDAT", imageData) + pngChunk("IEND", {});
 }
 
 } // namespace IcoFixtures

@@ -33,51 +33,6 @@ QByteArray withImageSize(const QByteArray &file, qsizetype size)
     return patched32(file.left(ImageStart + size), FirstEntry + 8, quint32(size));
 }
 
-// The CRC-32 of PNG chunks (the reflected polynomial 0xEDB88320).
-quint32 crc32(QByteArrayView data)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> result{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-            result[n] = c;
-        }
-        return result;
-    }();
-    quint32 crc = 0xFFFFFFFF;
-    for (const char byte : data)
-        crc = table[(crc ^ uchar(byte)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFF;
-}
-
-QByteArray bigEndian(quint32 value)
-{
-    QByteArray bytes(4, Qt::Uninitialized);
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    return bigEndian(quint32(data.size())) + type + data +
-           bigEndian(crc32(QByteArray(type + data)));
-}
-
-QByteArray pngHeader(quint32 width, quint32 height, char depth = 8, char colourType = 0)
-{
-    return pngChunk("IHDR", bigEndian(width) + bigEndian(height) + depth + colourType +
-                                QByteArray(3, '\0'));
-}
-
-const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
-
-QByteArray png(const QByteArray &header, const QByteArray &imageData)
-{
-    return PngSignature + header + pngChunk("IDAT", imageData) + pngChunk("IEND", {});
-}
-
 // Appends bits to a deflate stream, least significant first.
 class BitWriter
 {
@@ -265,6 +220,36 @@ void TestBadIcons::failsWithItsCode_data()
         << inIcon(png(pngHeader(16384, 16384, 8, 6), bomb)) << Damaged;
     QTest::newRow("PNG inflating to a gigabyte beyond its size")
         << inIcon(png(pngHeader(1024, 1024), bomb)) << Damaged;
+
+    // 2 x 2 grey, 8 bits: rows of a filter byte and two pixels.
+    const auto zlib = [](const QByteArray &rows) { return qCompress(rows).mid(4); };
+    const QByteArray greyRows("\0\x10\x20\0\x30\x40", 6);
+    QTest::newRow("PNG chunk of an unknown critical kind")
+        << inIcon(PngSignature + pngHeader(2, 2) + pngChunk("CRIT", "x") +
+                  pngChunk("IDAT", zlib(greyRows)) + pngChunk("IEND", {}))
+        << Damaged;
+    QTest::newRow("PNG chunk type not letters")
+        << inIcon(PngSignature + pngHeader(2, 2) + pngChunk("a1b2", "x") +
+                  pngChunk("IDAT", zlib(greyRows)) + pngChunk("IEND", {}))
+        << Damaged;
+    QByteArray wrongCrc = png(pngHeader(2, 2), zlib(greyRows));
+    const qsizetype iend = wrongCrc.indexOf("IEND") - 4;
+    wrongCrc[iend - 1] = char(wrongCrc[iend - 1] ^ 1); // the image data's CRC
+    QTest::newRow("PNG image data with a wrong CRC") << inIcon(wrongCrc) << Damaged;
+    QTest::newRow("PNG row filter 5")
+        << inIcon(png(pngHeader(2, 2), zlib(QByteArray("\x05\x10\x20\0\x30\x40", 6)))) << Damaged;
+    QTest::newRow("PNG image data short of its rows")
+        << inIcon(png(pngHeader(2, 2), zlib(greyRows.left(3)))) << Damaged;
+    QTest::newRow("PNG image data longer than its rows")
+        << inIcon(png(pngHeader(2, 2), zlib(greyRows + greyRows))) << Damaged;
+    QTest::newRow("PNG palette image without its palette")
+        << inIcon(png(pngHeader(2, 2, 8, 3), zlib(QByteArray(6, '\0')))) << Damaged;
+    QTest::newRow("PNG palette of a wrong size")
+        << inIcon(PngSignature + pngHeader(2, 2, 8, 3) + pngChunk("PLTE", "abcd") +
+                  pngChunk("IDAT", zlib(QByteArray(6, '\0'))) + pngChunk("IEND", {}))
+        << Damaged;
+    QTest::newRow("PNG without image data")
+        << inIcon(PngSignature + pngHeader(2, 2) + pngChunk("IEND", {})) << Damaged;
 
     QTest::newRow("PNG file cut short") << pngStream.left(pngStream.size() / 2) << Damaged;
     QTest::newRow("PNG file 100000 x 100000") << png(pngHeader(100000, 100000), "x") << Damaged;

@@ -4,7 +4,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QSet>
 #include <QTest>
+
+#include <functional>
 
 using namespace IcoFixtures;
 
@@ -118,6 +123,79 @@ QList<IcoWriter::Entry> squares(const QList<std::pair<int, int>> &sizeAndDepth)
     return entries;
 }
 
+// The samples of one pixel of a hand-made PNG image.
+using Samples = std::function<QList<int>(int x, int y)>;
+
+// A PNG image's rows before compression, each with filter byte 0, in the seven passes of Adam7
+// when interlaced; samples are packed most significant bit first, 16-bit ones big-endian.
+QByteArray pngRows(QSize size, int depth, bool interlaced, const Samples &samples)
+{
+    struct Pass
+    {
+        int x, y, dx, dy;
+    };
+    const QList<Pass> passes =
+        interlaced ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                   : QList<Pass>{{0, 0, 1, 1}};
+    QByteArray rows;
+    for (const Pass &pass : passes) {
+        for (int y = pass.y; y < size.height(); y += pass.dy) {
+            if (pass.x >= size.width())
+                break;
+            rows += '\0';
+            quint32 bits = 0;
+            int used = 0;
+            for (int x = pass.x; x < size.width(); x += pass.dx) {
+                for (const int sample : samples(x, y)) {
+                    bits = bits << depth | quint32(sample);
+                    for (used += depth; used >= 8; used -= 8)
+                        rows += char(bits >> (used - 8));
+                }
+            }
+            if (used > 0)
+                rows += char(bits << (8 - used));
+        }
+    }
+    return rows;
+}
+
+QByteArray pngOf(QSize size, int depth, int colourType, bool interlaced, const Samples &samples,
+                 const QByteArray &chunksBeforeData = {})
+{
+    const QByteArray zlib = qCompress(pngRows(size, depth, interlaced, samples)).mid(4);
+    return PngSignature +
+           pngHeader(size.width(), size.height(), char(depth), char(colourType), interlaced) +
+           chunksBeforeData + pngChunk("IDAT", zlib) + pngChunk("IEND", {});
+}
+
+QImage imageOf(QSize size, const std::function<QRgb(int x, int y)> &pixel)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, pixel(x, y));
+    }
+    return image;
+}
+
+// The row filters a PNG stream's rows use.
+QSet<int> filtersUsed(const QByteArray &png, int rows, int rowBytes)
+{
+    QByteArray zlib;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto length = qsizetype(qFromBigEndian<quint32>(png.constData() + at));
+        if (png.mid(at + 4, 4) == "IDAT")
+            zlib += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    const QByteArray raw = qUncompress(bigEndian(quint32(rows * (1 + rowBytes))) + zlib);
+    QSet<int> filters;
+    for (qsizetype at = 0; at < raw.size(); at += 1 + rowBytes)
+        filters.insert(raw[at]);
+    return filters;
+}
+
 // Serves a file from memory and keeps the ranges read.
 class RecordingSource final : public ByteSource
 {
@@ -159,6 +237,9 @@ private slots:
     void colourTableOfAnyLength();
     void pngEntries_data();
     void pngEntries();
+    void pngRowFilters();
+    void handMadePngs_data();
+    void handMadePngs();
     void plainPicturesUnderAnIconName_data();
     void plainPicturesUnderAnIconName();
     void cursorsShareTheContainer();
@@ -387,6 +468,108 @@ void TestIconDecoder::pngEntries()
         QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
         COMPARE_PIXELS(decoded.image, source.convertToFormat(QImage::Format_ARGB32));
     }
+}
+
+// Smooth artwork makes Qt's writer use every row filter; each must come out as drawn.
+void TestIconDecoder::pngRowFilters()
+{
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB32}) {
+        QImage picture(64, 48, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient glow(QPointF(20, 18), 40);
+        glow.setColorAt(0, QColor(250, 220, 90));
+        glow.setColorAt(1, QColor(40, 60, 200, 160));
+        painter.setBrush(glow);
+        painter.setPen(QPen(QColor(20, 20, 20, 200), 3));
+        painter.drawEllipse(QRectF(4, 3, 56, 42));
+        painter.drawLine(QPointF(0, 47), QPointF(63, 5));
+        painter.end();
+        picture = picture.convertToFormat(format);
+        const QByteArray png = IcoWriter::imageFile(picture, "PNG");
+        const int channels = format == QImage::Format_RGB32 ? 3 : 4;
+        const QSet<int> filters = filtersUsed(png, 48, 64 * channels);
+        QVERIFY2(filters.size() >= 4, qPrintable(QString::number(filters.size())));
+        COMPARE_PIXELS(decodedImage(iconHolding(png)),
+                       picture.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+void TestIconDecoder::handMadePngs_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QImage>("expected");
+
+    const QSize odd(13, 11); // passes of every shape, some of them empty in a row
+    const auto rgba = [](int x, int y) {
+        return qRgba(x * 19, y * 23, (x * y * 7) & 0xFF, 40 + x * 15);
+    };
+    for (const bool interlaced : {false, true}) {
+        QTest::addRow("RGBA%s", interlaced ? ", interlaced" : "")
+            << pngOf(odd, 8, 6, interlaced,
+                     [&](int x, int y) {
+                         const QRgb p = rgba(x, y);
+                         return QList<int>{qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+                     })
+            << imageOf(odd, rgba);
+    }
+
+    const QList<QRgb> colours = {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 0), qRgba(0, 0, 255, 128),
+                                 qRgb(9, 9, 9)};
+    const QByteArray palette =
+        pngChunk("PLTE", QByteArray("\xff\0\0\0\xff\0\0\0\xff\x09\x09\x09", 12)) +
+        pngChunk("tRNS", QByteArray("\xff\0\x80", 3));
+    const auto index = [](int x, int y) { return (x + 2 * y) % 4; };
+    QTest::newRow("2-bit palette with transparency, interlaced")
+        << pngOf(
+               QSize(9, 7), 2, 3, true, [&](int x, int y) { return QList<int>{index(x, y)}; },
+               palette)
+        << imageOf(QSize(9, 7), [&](int x, int y) { return colours[index(x, y)]; });
+
+    QTest::newRow("palette index beyond the palette: black")
+        << pngOf(
+               QSize(4, 1), 8, 3, false, [](int x, int) { return QList<int>{x}; },
+               pngChunk("PLTE", QByteArray("\x01\x02\x03\x04\x05\x06", 6)))
+        << imageOf(QSize(4, 1), [](int x, int) {
+               return QList<QRgb>{qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(0, 0, 0), qRgb(0, 0, 0)}[x];
+           });
+
+    QTest::newRow("4-bit grey with a transparent grey")
+        << pngOf(
+               QSize(10, 3), 4, 0, false, [](int x, int y) { return QList<int>{(x + y) % 16}; },
+               pngChunk("tRNS", QByteArray("\0\x05", 2)))
+        << imageOf(QSize(10, 3), [](int x, int y) {
+               const int grey = (x + y) % 16 * 17;
+               return qRgba(grey, grey, grey, (x + y) % 16 == 5 ? 0 : 255);
+           });
+
+    const auto sample16 = [](int x, int y, int c) {
+        return (x * 20011 + y * 7919 + c * 30011) & 0xFFFF;
+    };
+    const auto narrowed = [](int value) { return (value + 128 - (value >> 8)) >> 8; };
+    QTest::newRow("16-bit RGB with a transparent colour, interlaced")
+        << pngOf(
+               QSize(5, 4), 16, 2, true,
+               [&](int x, int y) {
+                   return QList<int>{sample16(x, y, 0), sample16(x, y, 1), sample16(x, y, 2)};
+               },
+               pngChunk("tRNS",
+                        bigEndian(quint32(sample16(1, 1, 0)) << 16 | quint32(sample16(1, 1, 1)))
+                            .append(bigEndian(quint32(sample16(1, 1, 2)) << 16).left(2))))
+        << imageOf(QSize(5, 4), [&](int x, int y) {
+               return qRgba(narrowed(sample16(x, y, 0)), narrowed(sample16(x, y, 1)),
+                            narrowed(sample16(x, y, 2)), x == 1 && y == 1 ? 0 : 255);
+           });
+}
+
+void TestIconDecoder::handMadePngs()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(QImage, expected);
+    const Picture decoded = IconBytes(png).file.decodeImage(0);
+    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+    COMPARE_PIXELS(decoded.image, expected);
 }
 
 void TestIconDecoder::plainPicturesUnderAnIconName_data()

@@ -1,3 +1,4 @@
+#include "decoder/bytesource.h"
 #include "decoder/pictureloader.h"
 #include "frmicon/iconcell.h"
 #include "resources/resources.h"
@@ -257,6 +258,11 @@ void TestIconPages::unshowableFileGetsItsPlaceholder_data()
     QTest::newRow("invalid, placeholder file broken")
         << invalid << 481 << invalidMessage << noticon << invalid;
     QTest::newRow("empty file") << QByteArray() << 481 << invalidMessage << noticon << black;
+    // No icon file is that large: a sound icon followed by zeros beyond the size limit is not
+    // read at all, and the page goes on.
+    QTest::newRow("over the size limit")
+        << IconFolder::soundIcon(Qt::red) + QByteArray(FileSource::MaxSize, '\0') << 481
+        << invalidMessage << noticon << black;
     QTest::newRow("damaged") << damaged << 3718 << damagedMessage << badicon << black;
     QTest::newRow("damaged, no placeholder file")
         << damaged << 3718 << damagedMessage << badicon << QByteArray();
