@@ -2,6 +2,7 @@
 // the directory list's path to the list being painted, and the memory the open list holds.
 // Runs headless.
 
+#include "bench/residentmemory.h"
 #include "frmdir/frmdir.h"
 #include "toolkit/filelistbox.h"
 
@@ -18,7 +19,6 @@
 #include <cstdio>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,17 +31,6 @@ void writeLargeFolder(const QString &folder)
         if (mkdir(path.constData(), 0755) != 0)
             qFatal("cannot make %s", path.constData());
     }
-}
-
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The chooser on the screen, as the user sees it.

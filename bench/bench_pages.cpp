@@ -4,6 +4,7 @@
 // forth leaves behind. Runs headless.
 
 #include "bench/artwork.h"
+#include "bench/residentmemory.h"
 #include "decoder/pictureloader.h"
 #include "frmicon/frmicon.h"
 #include "toolkit/toolkit.h"
@@ -26,7 +27,6 @@
 #include <vector>
 
 #include <dirent.h>
-#include <unistd.h>
 
 namespace {
 
@@ -125,17 +125,6 @@ void writeLargeFolder(const QDir &folder)
             qFatal("cannot link %s", qPrintable(path));
         }
     }
-}
-
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 struct Folders
