@@ -2,12 +2,13 @@
 # tumbler_thumbnail.sh URI MIME_TYPE THUMBNAIL
 # Asks tumbler, as Thunar does, over the session bus for the normal-size thumbnail of URI, and
 # waits for it to appear at THUMBNAIL in tumbler's cache. Run inside a bus of its own
-# (dbus-run-session), which starts tumbler on the first call.
+# (dbus-run-session), which starts tumbler on the first call. The arguments carry their types:
+# gdbus guesses them when it cannot yet introspect the service it is starting.
 set -eu
 gdbus call --session --dest org.freedesktop.thumbnails.Thumbnailer1 \
     --object-path /org/freedesktop/thumbnails/Thumbnailer1 \
     --method org.freedesktop.thumbnails.Thumbnailer1.Queue \
-    "['$1']" "['$2']" normal default 0 >/dev/null
+    "@as ['$1']" "@as ['$2']" "'normal'" "'default'" "uint32 0" >/dev/null
 tries=0
 while [ ! -s "$3" ]; do
     tries=$((tries + 1))
