@@ -2,6 +2,7 @@
 
 #include "tests/wayland/displayservers.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,20 @@ bool writeAuthority(const QString &file, const QByteArray &display)
                 {QStringLiteral("-f"), file, QStringLiteral("add"), QString::fromLatin1(display),
                  QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(Cookie)});
     return xauth.waitForFinished() && xauth.exitCode() == 0;
+}
+
+// An X display number no server holds: neither its socket nor its lock file exists. It is far
+// above the numbers Xvfb -displayfd hands out (the lowest free), so no server started in parallel
+// takes it while the test runs.
+QByteArray unusedDisplay()
+{
+    for (int number = 3000; number < 4000; ++number) {
+        const QString n = QString::number(number);
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + n) &&
+            !QFile::exists(QStringLiteral("/tmp/.X") + n + QStringLiteral("-lock")))
+            return ':' + n.toLatin1();
+    }
+    return {};
 }
 } // namespace
 
@@ -98,7 +113,7 @@ void TestDisplayPlatform::xDisplayCountsWhenItLetsThisUserIn_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("reachable");
     QTest::newRow("DISPLAY not set") << QStringLiteral("none") << false;
-    QTest::newRow("a display whose server has stopped") << QStringLiteral("stopped") << false;
+    QTest::newRow("a display no server listens on") << QStringLiteral("unused") << false;
     QTest::newRow("a running server") << QStringLiteral("open") << true;
     QTest::newRow("a server that wants a cookie this user lacks")
         << QStringLiteral("locked") << false;
@@ -119,26 +134,21 @@ void TestDisplayPlatform::xDisplayCountsWhenItLetsThisUserIn()
     if (locked)
         QVERIFY(writeAuthority(serverAuthority, ":0"));
 
-    QByteArray display;
-    if (server != QLatin1String("none")) {
-        const VirtualXServer x(locked ? serverAuthority : QString());
-        if (!x.isRunning())
-            QSKIP(qPrintable(x.failure()));
-        display = x.display();
-        if (server == QLatin1String("unlocked"))
-            QVERIFY(writeAuthority(userAuthority, display));
-        if (server != QLatin1String("stopped")) {
-            qputenv("DISPLAY", display);
-            qputenv("XAUTHORITY", userAuthority.toLocal8Bit());
-            QCOMPARE(xDisplayReachable(), reachable);
-            return;
-        }
+    if (server == QLatin1String("none") || server == QLatin1String("unused")) {
+        if (server == QLatin1String("none"))
+            qunsetenv("DISPLAY");
+        else
+            qputenv("DISPLAY", unusedDisplay());
+        QCOMPARE(xDisplayReachable(), reachable);
+        return;
     }
-    // The server, if there was one, is gone now.
-    if (display.isEmpty())
-        qunsetenv("DISPLAY");
-    else
-        qputenv("DISPLAY", display);
+    const VirtualXServer x(locked ? serverAuthority : QString());
+    if (!x.isRunning())
+        QSKIP(qPrintable(x.failure()));
+    if (server == QLatin1String("unlocked"))
+        QVERIFY(writeAuthority(userAuthority, x.display()));
+    qputenv("DISPLAY", x.display());
+    qputenv("XAUTHORITY", userAuthority.toLocal8Bit());
     QCOMPARE(xDisplayReachable(), reachable);
 }
 
