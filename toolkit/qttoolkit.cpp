@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -42,16 +43,20 @@ void QtToolkit::showModal(QDialog &dialog)
 {
     // A window shown a moment ago has the keyboard only once the compositor has answered, and
     // mutter on Wayland hands it to the main window even where its dialog came first: typed text
-    // then went nowhere. So the dialog waits until its owner has the keyboard, two seconds at
-    // most; what the user types meanwhile waits too.
+    // then went nowhere. So on Wayland the dialog waits until its owner has the keyboard, two
+    // seconds at most; what the user types meanwhile waits too. Elsewhere an owner without the
+    // keyboard means the user is in another program, or the window manager does not focus new
+    // windows, and waiting would only hold the dialog back.
+    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     const QWidget *owner = dialog.parentWidget();
-    const QWindow *ownerWindow =
+    // Events processed while waiting may destroy the owner's window.
+    const QPointer<QWindow> ownerWindow =
         owner && owner->isVisible() ? owner->window()->windowHandle() : nullptr;
-    if (ownerWindow && !ownerWindow->isActive()) {
+    if (onWayland && ownerWindow && !ownerWindow->isActive()) {
         QTimer giveUp;
         giveUp.setSingleShot(true);
         giveUp.start(std::chrono::seconds(2));
-        while (!ownerWindow->isActive() && giveUp.isActive())
+        while (ownerWindow && !ownerWindow->isActive() && giveUp.isActive())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                             QEventLoop::WaitForMoreEvents);
     }
