@@ -1,19 +1,16 @@
 #include "decoder/pngdecoder.h"
 
+#include "decoder/pixelrows.h"
 #include "decoder/pngfilters.h"
 
 #include <QList>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <libdeflate.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <span>
@@ -294,26 +291,9 @@ public:
         const int depth = m_header.bitDepth;
         switch (m_header.colourType) {
         case 6:
-            if (depth == 8 && dx == 1) {
-                // R, G, B, A in memory to ARGB32's B, G, R, A: swap red and blue.
-                int x = 0;
-#ifdef __SSE2__
-                const __m128i alphaGreen = _mm_set1_epi32(int(0xFF00FF00));
-                for (; x + 4 <= width; x += 4, row += 16) {
-                    const __m128i rgba = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
-                    const __m128i redBlue = _mm_andnot_si128(alphaGreen, rgba);
-                    const __m128i swapped =
-                        _mm_or_si128(_mm_srli_epi32(redBlue, 16), _mm_slli_epi32(redBlue, 16));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x),
-                                     _mm_or_si128(_mm_and_si128(rgba, alphaGreen), swapped));
-                }
-#endif
-                for (; x < width; ++x, row += 4) {
-                    quint32 rgba;
-                    std::memcpy(&rgba, row, 4);
-                    rgba = qFromLittleEndian(rgba);
-                    line[x] = (rgba & 0xFF00FF00) | ((rgba >> 16) & 0xFF) | ((rgba & 0xFF) << 16);
-                }
+            if (depth == 8 && dx == 1 && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                // R, G, B, A in memory to ARGB32's B, G, R, A.
+                swapRedBlue(row, reinterpret_cast<uchar *>(line), width);
             } else if (depth == 8) {
                 for (int x = 0; x < width; ++x, row += 4, line += dx)
                     *line = qRgba(row[0], row[1], row[2], row[3]);

@@ -1,26 +1,26 @@
 #include "tools/imagehash.h"
 
+#include "decoder/pixelrows.h"
+
 #include <openssl/evp.h>
 
+#include <QSysInfo>
+
+#include <cstring>
 #include <memory>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include <QtEndian>
 
 namespace {
 
-// One pixel of Format_ARGB32 as R, G, B, A in memory, transparent ones as zeros.
-quint32 rgbaBytes(QRgb pixel)
+// Fully transparent pixels of R, G, B, A rows become four zero bytes.
+void clearHidden(uchar *rgba, qsizetype pixels)
 {
-    if (qAlpha(pixel) == 0)
-        return 0;
-    // 0xAARRGGBB to the bytes R, G, B, A: a little-endian 0xAABBGGRR.
-    const quint32 redBlueSwapped =
-        (pixel & 0xFF00FF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16);
-    return qToLittleEndian(redBlueSwapped);
+    // Without a branch, which the icons' alpha patterns would keep mispredicting.
+    for (qsizetype i = 0; i < pixels; ++i, rgba += 4) {
+        quint32 pixel;
+        std::memcpy(&pixel, rgba, 4);
+        pixel &= 0u - quint32(rgba[3] != 0);
+        std::memcpy(rgba, &pixel, 4);
+    }
 }
 
 // libcrypto's SHA-256, looked up once: a lookup costs as much as hashing a small image.
@@ -59,34 +59,23 @@ private:
 
 QByteArray rgbaSha256(const QImage &image)
 {
-    const QImage argb = image.format() == QImage::Format_ARGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32);
+    // Format_ARGB32 is B, G, R, A in memory on a little-endian machine: one swap gives R, G, B, A.
+    constexpr bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const QImage::Format format = littleEndian ? QImage::Format_ARGB32 : QImage::Format_RGBA8888;
+    const QImage source = image.format() == format ? image : image.convertToFormat(format);
     // The whole image at once: libcrypto hashes large blocks fastest.
-    const int width = argb.width();
-    const int height = argb.height();
-    QByteArray rgba(qsizetype(width) * height * 4, Qt::Uninitialized);
-    auto *out = reinterpret_cast<quint32 *>(rgba.data());
+    const int width = source.width();
+    const int height = source.height();
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    QByteArray rgba(rowBytes * height, Qt::Uninitialized);
     for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        int x = 0;
-#ifdef __SSE2__
-        const __m128i alphaGreen = _mm_set1_epi32(int(0xFF00FF00));
-        const __m128i alpha = _mm_set1_epi32(int(0xFF000000));
-        for (; x + 4 <= width; x += 4, out += 4) {
-            const __m128i argb4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + x));
-            const __m128i redBlue = _mm_andnot_si128(alphaGreen, argb4);
-            const __m128i rgba4 = _mm_or_si128(
-                _mm_and_si128(argb4, alphaGreen),
-                _mm_or_si128(_mm_srli_epi32(redBlue, 16), _mm_slli_epi32(redBlue, 16)));
-            const __m128i hidden =
-                _mm_cmpeq_epi32(_mm_and_si128(argb4, alpha), _mm_setzero_si128());
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_andnot_si128(hidden, rgba4));
-        }
-#endif
-        for (; x < width; ++x)
-            *out++ = rgbaBytes(line[x]);
+        auto *row = reinterpret_cast<uchar *>(rgba.data()) + y * rowBytes;
+        if constexpr (littleEndian)
+            swapRedBlue(source.constScanLine(y), row, width);
+        else
+            std::memcpy(row, source.constScanLine(y), rowBytes);
     }
+    clearHidden(reinterpret_cast<uchar *>(rgba.data()), qsizetype(width) * height);
     thread_local const Sha256 sha256;
     return sha256.digest(rgba).toHex();
 }
