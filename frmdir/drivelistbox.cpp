@@ -1,6 +1,7 @@
 #include "frmdir/drivelistbox.h"
 
 #include "frmdir/mounts.h"
+#include "toolkit/accessiblefactory.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -62,21 +63,12 @@ public:
 private:
     DriveListBox *drives() const { return static_cast<DriveListBox *>(widget()); }
 };
-
-QAccessibleInterface *driveListAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(DriveListBox::staticMetaObject.className()))
-        return new DriveListAccessible(static_cast<DriveListBox *>(object));
-    return nullptr;
-}
 } // namespace
 
 DriveListBox::DriveListBox(QWidget *parent)
     : QComboBox(parent)
 {
-    static const bool accessibleInstalled =
-        (QAccessible::installFactory(&driveListAccessible), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleInterface<DriveListBox, DriveListAccessible>();
     setDrives(mountedDrives());
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit driveChanged(drive()); });
     // Picking the drive that is already selected opens it again. After "Cancel" the directory

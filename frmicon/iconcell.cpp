@@ -1,24 +1,27 @@
 #include "frmicon/iconcell.h"
 
+#include "toolkit/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
 namespace {
 // A cell is an image to a screen reader, named by its file (see IconGrid::setName); an empty
 // cell has no name.
-QAccessibleInterface *cellAccessible(const QString &className, QObject *object)
+class CellAccessible : public QAccessibleWidget
 {
-    if (className == QLatin1String(IconCell::staticMetaObject.className()))
-        return new QAccessibleWidget(static_cast<IconCell *>(object), QAccessible::Graphic);
-    return nullptr;
-}
+public:
+    explicit CellAccessible(IconCell *cell)
+        : QAccessibleWidget(cell, QAccessible::Graphic)
+    {
+    }
+};
 } // namespace
 
 IconCell::IconCell(QWidget *parent)
     : QWidget(parent)
 {
-    static const bool accessibleInstalled = (QAccessible::installFactory(&cellAccessible), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleInterface<IconCell, CellAccessible>();
 }
 
 void IconCell::setPicture(const QImage &picture)

@@ -1,5 +1,7 @@
 #include "icabout/picturebox.h"
 
+#include "toolkit/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,20 +31,12 @@ public:
             QAccessibleWidget::doAction(action);
     }
 };
-
-QAccessibleInterface *pictureAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(PictureBox::staticMetaObject.className()))
-        return new PictureAccessible(static_cast<PictureBox *>(object));
-    return nullptr;
-}
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent)
     : QLabel(parent)
 {
-    static const bool accessibleInstalled = (QAccessible::installFactory(&pictureAccessible), true);
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleInterface<PictureBox, PictureAccessible>();
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAlignment(Qt::AlignCenter);
