@@ -22,7 +22,6 @@ public:
 
     qsizetype listCount() const { return m_files.count(); }
     QString name(qsizetype index) const { return m_files.name(index); }
-    QByteArray nameBytes(qsizetype index) const { return m_files.nameBytes(index); }
     // Where the file at `index` is, for opening.
     QByteArray filePath(qsizetype index) const;
 
