@@ -3,7 +3,7 @@
 #include "decoder/pixelrows.h"
 #include "decoder/pngfilters.h"
 
-#include <QList>
+#include <QByteArray>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -118,6 +118,36 @@ uchar narrowed(quint16 value)
     return uchar((value + 128 - (value >> 8)) >> 8);
 }
 
+// The IDAT chunks' data, in order. The inflater wants it in one piece: a lone chunk's data is used
+// where it lies, several chunks' are joined as they come, so that many tiny chunks cost no more
+// than their bytes.
+class ImageData
+{
+public:
+    bool hasChunks() const { return m_chunks > 0; }
+    QByteArrayView bytes() const { return m_chunks > 1 ? QByteArrayView(m_joined) : m_first; }
+
+    // `rest`: how many bytes the file holds after this chunk, so that the joined data, bounded by
+    // the file's size, is allocated once.
+    void append(QByteArrayView data, qsizetype rest)
+    {
+        if (++m_chunks == 1) {
+            m_first = data;
+            return;
+        }
+        if (m_chunks == 2) {
+            m_joined.reserve(m_first.size() + data.size() + rest);
+            m_joined.append(m_first);
+        }
+        m_joined.append(data);
+    }
+
+private:
+    qsizetype m_chunks = 0;
+    QByteArrayView m_first;
+    QByteArray m_joined;
+};
+
 // What the chunks before the image data say, and where that data lies.
 struct Chunks
 {
@@ -126,7 +156,7 @@ struct Chunks
     // tRNS for grey and RGB: the one colour, as stored samples, that is transparent.
     bool hasTransparentColour = false;
     std::array<quint16, 3> transparentColour{};
-    QList<QByteArrayView> imageData; // the IDAT chunks' data, in order
+    ImageData imageData;
 };
 
 bool isCritical(QByteArrayView type)
@@ -199,8 +229,8 @@ Checked<Chunks> readChunks(QByteArrayView png, const Header &header)
         if (type == "IEND")
             break;
         if (type == "IDAT")
-            chunks.imageData.append(data);
-        else if (!chunks.imageData.isEmpty())
+            chunks.imageData.append(data, png.size() - at);
+        else if (chunks.imageData.hasChunks())
             continue; // a palette or transparency after the image data does not count
         else if (type == "PLTE" && !readPalette(chunks, data))
             return Picture::damaged("PNG palette of a wrong size");
@@ -245,7 +275,7 @@ private:
 
 // Inflates the image data into `rows`, exactly `size` bytes: a stream that would give more
 // or fewer bytes, or whose checksum is wrong, is corrupt.
-bool inflate(const QList<QByteArrayView> &imageData, uchar *rows, qsizetype size)
+bool inflate(QByteArrayView stream, uchar *rows, qsizetype size)
 {
     struct Free
     {
@@ -259,19 +289,6 @@ bool inflate(const QList<QByteArrayView> &imageData, uchar *rows, qsizetype size
         libdeflate_alloc_decompressor());
     if (!decompressor)
         return false;
-
-    // Most streams come in several chunks; the inflater wants them in one piece.
-    QByteArray joined;
-    QByteArrayView stream = imageData.isEmpty() ? QByteArrayView() : imageData.first();
-    if (imageData.size() > 1) {
-        qsizetype total = 0;
-        for (const QByteArrayView piece : imageData)
-            total += piece.size();
-        joined.reserve(total);
-        for (const QByteArrayView piece : imageData)
-            joined.append(piece);
-        stream = joined;
-    }
     return libdeflate_zlib_decompress(decompressor.get(), stream.data(), size_t(stream.size()),
                                       rows, size_t(size), nullptr) == LIBDEFLATE_SUCCESS;
 }
@@ -409,7 +426,7 @@ Picture decode(QByteArrayView png, const Header &header)
     const RawRows raw(size);
     if (!raw.data())
         return Picture::outOfMemory();
-    if (!inflate(chunks->imageData, raw.data(), size))
+    if (!inflate(chunks->imageData.bytes(), raw.data(), size))
         return Picture::damaged("corrupt PNG stream");
 
     QImage image(header.format.width, header.format.height, QImage::Format_ARGB32);

@@ -250,6 +250,22 @@ void TestBadIcons::failsWithItsCode_data()
         << Damaged;
     QTest::newRow("PNG without image data")
         << inIcon(PngSignature + pngHeader(2, 2) + pngChunk("IEND", {})) << Damaged;
+    // Image data in chunks of one byte each: joined as the chunks come, and the stream's checksum
+    // tells whether they were joined whole and in order.
+    const auto inTinyChunks = [](const QByteArray &stream) {
+        QByteArray chunks;
+        for (const char byte : stream)
+            chunks += pngChunk("IDAT", QByteArray(1, byte));
+        return chunks;
+    };
+    const QByteArray greyStream = zlib(greyRows);
+    QTest::newRow("PNG image data in one-byte chunks")
+        << inIcon(PngSignature + pngHeader(2, 2) + inTinyChunks(greyStream) + pngChunk("IEND", {}))
+        << 0;
+    QTest::newRow("PNG image data in one-byte chunks, the last missing")
+        << inIcon(PngSignature + pngHeader(2, 2) + inTinyChunks(greyStream.chopped(1)) +
+                  pngChunk("IEND", {}))
+        << Damaged;
 
     QTest::newRow("PNG file cut short") << pngStream.left(pngStream.size() / 2) << Damaged;
     QTest::newRow("PNG file 100000 x 100000") << png(pngHeader(100000, 100000), "x") << Damaged;
