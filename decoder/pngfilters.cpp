@@ -90,7 +90,7 @@ template <int Unit> void averageRow(uchar *row, const uchar *previous, qsizetype
     }
 }
 
-// Sixteen bytes at a time. A row of at least sixteen bytes never reaches into the one above.
+// Sixteen bytes at a time, then byte by byte: no load or store passes the end of either row.
 void upRow(uchar *row, const uchar *previous, qsizetype length)
 {
     qsizetype i = 0;

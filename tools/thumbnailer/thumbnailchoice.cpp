@@ -8,7 +8,7 @@ namespace Thumbnail {
 
 QList<qsizetype> preferenceOrder(const QList<std::optional<ImageFormat>> &formats, int size)
 {
-    // Sorting by (smaller than the thumbnail, distance from it, fewer colours, file order).
+    // Sorting by (smaller than the thumbnail, distance from it, more colours, file order).
     using Rank = std::tuple<bool, int, int, qsizetype>;
     std::vector<Rank> ranks;
     for (qsizetype i = 0; i < formats.size(); ++i) {
