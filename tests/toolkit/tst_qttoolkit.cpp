@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 // The Qt side of the seam, with its real dialogs dismissed as a user would.
 class TestQtToolkit : public QObject
@@ -22,6 +23,7 @@ private slots:
     void inputBoxReturnsTheTypedText_data();
     void inputBoxReturnsTheTypedText();
     void showModalReturnsWhenTheDialogHides();
+    void showModalOpensAtOnceWhileAnotherWindowIsActive();
     void programFolderIsTheExecutablesFolder();
 };
 
@@ -101,6 +103,27 @@ void TestQtToolkit::showModalReturnsWhenTheDialogHides()
     QtToolkit().showModal(dialog);
     QVERIFY(wasModal);
     QVERIFY(!dialog.isVisible());
+}
+
+// The user has gone to another window: outside Wayland, nothing is waited for before the dialog
+// shows. An event already queued finds it open.
+void TestQtToolkit::showModalOpensAtOnceWhileAnotherWindowIsActive()
+{
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!owner.isActiveWindow());
+
+    QDialog dialog(&owner);
+    bool openForQueuedEvent = false;
+    QTimer::singleShot(0, &dialog, [&] { openForQueuedEvent = dialog.isVisible(); });
+    whenModalShown([](QWidget &modal) { modal.hide(); });
+    QtToolkit().showModal(dialog);
+    QVERIFY(openForQueuedEvent);
 }
 
 void TestQtToolkit::programFolderIsTheExecutablesFolder()
