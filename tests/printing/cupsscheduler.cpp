@@ -213,8 +213,17 @@ bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFi
                          QStringLiteral("file://") + outputFile, QStringLiteral("-P"),
                          GenericPdfPpd, QStringLiteral("-o"),
                          QStringLiteral("job-hold-until-default=indefinite")},
-                        output) ||
-        !clientRetrying(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, output)) {
+                        output)) {
+        error = QStringLiteral("lpadmin: ") + output;
+        return false;
+    }
+    return true;
+}
+
+bool CupsScheduler::makeDefault(const QString &queue, QString &error) const
+{
+    QString output;
+    if (!clientRetrying(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue}, output)) {
         error = QStringLiteral("lpadmin: ") + output;
         return false;
     }

@@ -23,10 +23,11 @@ public:
     QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
     QString folder() const { return m_dir.path(); }
 
-    // Adds a queue printing to `outputFile` through the generic PDF driver and makes it the
-    // default destination. Its jobs wait, held, until release() lets one through: a file device
-    // writes each job over the one before.
+    // Adds a queue printing to `outputFile` through the generic PDF driver. Its jobs wait, held,
+    // until release() lets one through: a file device writes each job over the one before.
     bool addHeldPdfQueue(const QString &name, const QString &outputFile, QString &error);
+    // Makes the queue the scheduler's default destination, as lpadmin -d does.
+    bool makeDefault(const QString &queue, QString &error) const;
     // The queue turns jobs away until it accepts them again, as cupsreject and cupsaccept do.
     bool setAccepting(const QString &queue, bool accepting, QString &error) const;
     // Stops the queue's printer, as cupsdisable does: jobs still come in and wait.

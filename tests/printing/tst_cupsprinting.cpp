@@ -151,6 +151,7 @@ private slots:
     void pausedQueueTakesTheSheet();
     void sheetGoesToTheUsersDefault();
     void queueGoneBeforeTheSheetIsTold();
+    void firstQueueServesWithoutADefault();
     void schedulerWithoutPrinters();
     void noScheduler();
 
@@ -194,6 +195,7 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
     QVERIFY2(scheduler.start(error), qPrintable(error));
     const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
     QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
 
     runClient("printAllOfTwoPages", scheduler.socket());
 
@@ -230,6 +232,7 @@ void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
     QVERIFY2(scheduler.start(error), qPrintable(error));
     const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
     QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
     QVERIFY2(scheduler.setAccepting(QueueName, false, error), qPrintable(error));
 
     runClient("printAllRefused", scheduler.socket());
@@ -251,6 +254,7 @@ void TestCupsPrinting::pausedQueueTakesTheSheet()
     QVERIFY2(scheduler.start(error), qPrintable(error));
     const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
     QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
     QVERIFY2(scheduler.pause(QueueName, error), qPrintable(error));
 
     // The sheet waits in the queue for the printer: handed over, so no message.
@@ -272,6 +276,7 @@ void TestCupsPrinting::sheetGoesToTheUsersDefault()
     QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
                                        scheduler.folder() + QStringLiteral("/printed.pdf"), error),
              qPrintable(error));
+    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
     QFile lpoptions(m_home.filePath(QStringLiteral(".cups/lpoptions")));
     QVERIFY(lpoptions.open(QIODevice::WriteOnly));
@@ -294,10 +299,29 @@ void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
     QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
                                        scheduler.folder() + QStringLiteral("/printed.pdf"), error),
              qPrintable(error));
+    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
 
     runClient("printPageToAVanishedQueue", scheduler.socket());
 
     QVERIFY(scheduler.pendingJobs().isEmpty());
+}
+
+void TestCupsPrinting::firstQueueServesWithoutADefault()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(scheduler.start(error), qPrintable(error));
+    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
+                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
+             qPrintable(error));
+
+    // A printer is set up, so the sheet goes to it rather than to a "no printer" message.
+    runClient("printPage", scheduler.socket());
+
+    const QStringList jobs = scheduler.pendingJobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY2(jobs.constFirst().startsWith(QueueName + QLatin1Char('-')),
+             qPrintable(jobs.constFirst()));
 }
 
 void TestCupsPrinting::schedulerWithoutPrinters()
