@@ -269,11 +269,15 @@ bool CupsScheduler::deleteQueue(const QString &server, const QString &queue, QSt
     return administer(server, IPP_OP_CUPS_DELETE_PRINTER, queue, error);
 }
 
-QStringList CupsScheduler::pendingJobs() const
+std::optional<QStringList> CupsScheduler::pendingJobs(QString &error) const
 {
     QString output;
-    client(QStringLiteral("lpstat"),
-           {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")}, output);
+    if (!client(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")},
+                output)) {
+        error = QStringLiteral("lpstat: ") + output;
+        return std::nullopt;
+    }
     QStringList jobs;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         jobs.append(line.section(QLatin1Char(' '), 0, 0));

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A CUPS scheduler of a test's own: cupsd in the foreground with its configuration, spool, logs
 // and socket in a private folder, never the system's. Stopped, by its process, when destroyed.
 class CupsScheduler
@@ -34,8 +36,9 @@ public:
     bool pause(const QString &queue, QString &error) const;
     // Deletes the queue from the scheduler on `server`, from a process that only knows that.
     static bool deleteQueue(const QString &server, const QString &queue, QString &error);
-    // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...).
-    QStringList pendingJobs() const;
+    // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...); none when the
+    // scheduler cannot be asked, and `error` says why.
+    std::optional<QStringList> pendingJobs(QString &error) const;
     // Lets the held job print and waits until it has completed.
     bool release(const QString &job, QString &error);
 

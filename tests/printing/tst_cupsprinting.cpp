@@ -199,11 +199,12 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
 
     runClient("printAllOfTwoPages", scheduler.socket());
 
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 2);
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 2);
     QTemporaryDir sheets;
     for (int page = 1; page <= 2; ++page) {
-        QVERIFY2(scheduler.release(jobs.at(page - 1), error), qPrintable(error));
+        QVERIFY2(scheduler.release(jobs->at(page - 1), error), qPrintable(error));
         const QString sheet = sheets.filePath(QStringLiteral("sheet-%1.pdf").arg(page));
         QVERIFY(QFile::copy(output, sheet));
         QCOMPARE(PdfSheets::sheetCount(sheet), 1);
@@ -222,7 +223,9 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
         else
             QCOMPARE(cell1, -1);
     }
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> remaining = scheduler.pendingJobs(error);
+    QVERIFY2(remaining.has_value(), qPrintable(error));
+    QVERIFY(remaining->isEmpty());
 }
 
 void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
@@ -236,13 +239,16 @@ void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
     QVERIFY2(scheduler.setAccepting(QueueName, false, error), qPrintable(error));
 
     runClient("printAllRefused", scheduler.socket());
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> refused = scheduler.pendingJobs(error);
+    QVERIFY2(refused.has_value(), qPrintable(error));
+    QVERIFY(refused->isEmpty());
 
     QVERIFY2(scheduler.setAccepting(QueueName, true, error), qPrintable(error));
     runClient("printPage", scheduler.socket());
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 1);
-    QVERIFY2(scheduler.release(jobs.constFirst(), error), qPrintable(error));
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
+    QVERIFY2(scheduler.release(jobs->constFirst(), error), qPrintable(error));
     QCOMPARE(PdfSheets::sheetCount(output), 1);
     QVERIFY(PdfSheets::text(output).contains(pageLineText(1, 2)));
 }
@@ -260,7 +266,9 @@ void TestCupsPrinting::pausedQueueTakesTheSheet()
     // The sheet waits in the queue for the printer: handed over, so no message.
     runClient("printPage", scheduler.socket());
 
-    QCOMPARE(scheduler.pendingJobs().size(), 1);
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
 }
 
 void TestCupsPrinting::sheetGoesToTheUsersDefault()
@@ -285,10 +293,11 @@ void TestCupsPrinting::sheetGoesToTheUsersDefault()
 
     runClient("printPage", scheduler.socket());
 
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 1);
-    QVERIFY2(jobs.constFirst().startsWith(chosen + QLatin1Char('-')),
-             qPrintable(jobs.constFirst()));
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
+    QVERIFY2(jobs->constFirst().startsWith(chosen + QLatin1Char('-')),
+             qPrintable(jobs->constFirst()));
 }
 
 void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
@@ -303,7 +312,9 @@ void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
 
     runClient("printPageToAVanishedQueue", scheduler.socket());
 
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QVERIFY(jobs->isEmpty());
 }
 
 void TestCupsPrinting::firstQueueServesWithoutADefault()
@@ -318,10 +329,11 @@ void TestCupsPrinting::firstQueueServesWithoutADefault()
     // A printer is set up, so the sheet goes to it rather than to a "no printer" message.
     runClient("printPage", scheduler.socket());
 
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 1);
-    QVERIFY2(jobs.constFirst().startsWith(QueueName + QLatin1Char('-')),
-             qPrintable(jobs.constFirst()));
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
+    QVERIFY2(jobs->constFirst().startsWith(QueueName + QLatin1Char('-')),
+             qPrintable(jobs->constFirst()));
 }
 
 void TestCupsPrinting::schedulerWithoutPrinters()
@@ -332,7 +344,9 @@ void TestCupsPrinting::schedulerWithoutPrinters()
 
     runClient("noPrinter", scheduler.socket());
 
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QVERIFY(jobs->isEmpty());
 }
 
 void TestCupsPrinting::noScheduler()
