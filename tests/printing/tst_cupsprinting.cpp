@@ -26,6 +26,29 @@ void expectSystemPrinter(ScriptedToolkit &toolkit)
     toolkit.expectPrinter([] { return QtToolkit().defaultPrinter(); });
 }
 
+// Whether the scheduler has a default destination.
+enum class SchedulerDefault
+{
+    TestQueue,
+    None
+};
+
+// Where the test queue writes its sheets.
+QString printedFile(const CupsScheduler &scheduler)
+{
+    return scheduler.folder() + QStringLiteral("/printed.pdf");
+}
+
+// Starts the scheduler with the test queue on it, writing to printedFile(); on failure `error`
+// says why.
+bool startWithTestQueue(CupsScheduler &scheduler, QString &error,
+                        SchedulerDefault schedulerDefault = SchedulerDefault::TestQueue)
+{
+    return scheduler.start(error) &&
+           scheduler.addHeldPdfQueue(QueueName, printedFile(scheduler), error) &&
+           (schedulerDefault == SchedulerDefault::None || scheduler.makeDefault(QueueName, error));
+}
+
 // The first pixel of `colour`, scanning rows from the top.
 QPoint find(const QImage &image, QRgb colour)
 {
@@ -192,10 +215,8 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
-    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    const QString output = printedFile(scheduler);
 
     runClient("printAllOfTwoPages", scheduler.socket());
 
@@ -232,10 +253,8 @@ void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
-    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    const QString output = printedFile(scheduler);
     QVERIFY2(scheduler.setAccepting(QueueName, false, error), qPrintable(error));
 
     runClient("printAllRefused", scheduler.socket());
@@ -257,10 +276,8 @@ void TestCupsPrinting::pausedQueueTakesTheSheet()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
-    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    const QString output = printedFile(scheduler);
     QVERIFY2(scheduler.pause(QueueName, error), qPrintable(error));
 
     // The sheet waits in the queue for the printer: handed over, so no message.
@@ -275,16 +292,12 @@ void TestCupsPrinting::sheetGoesToTheUsersDefault()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    // The test queue is the scheduler's default; the user's lpoptions name another one.
     const QString chosen = QStringLiteral("trovella-chosen");
     QVERIFY2(scheduler.addHeldPdfQueue(chosen, scheduler.folder() + QStringLiteral("/chosen.pdf"),
                                        error),
              qPrintable(error));
-    // Added last, this one is the scheduler's default; the user's lpoptions name the other.
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
-                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
-             qPrintable(error));
-    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
     QFile lpoptions(m_home.filePath(QStringLiteral(".cups/lpoptions")));
     QVERIFY(lpoptions.open(QIODevice::WriteOnly));
@@ -304,11 +317,7 @@ void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
-                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
-             qPrintable(error));
-    QVERIFY2(scheduler.makeDefault(QueueName, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
 
     runClient("printPageToAVanishedQueue", scheduler.socket());
 
@@ -321,10 +330,7 @@ void TestCupsPrinting::firstQueueServesWithoutADefault()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
-                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
-             qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error, SchedulerDefault::None), qPrintable(error));
 
     // A printer is set up, so the sheet goes to it rather than to a "no printer" message.
     runClient("printPage", scheduler.socket());
