@@ -56,6 +56,18 @@ bool ServerProcess::waitUntil(const std::function<bool()> &ready, int millisecon
     return true;
 }
 
+QString ServerProcess::waitForMatch(const QRegularExpression &pattern, int milliseconds)
+{
+    QString caught;
+    waitUntil(
+        [&] {
+            caught = pattern.match(output()).captured(1);
+            return !caught.isEmpty();
+        },
+        milliseconds);
+    return caught;
+}
+
 QString ServerProcess::output()
 {
     m_output += m_process.readAll();
@@ -83,14 +95,8 @@ VirtualXServer::VirtualXServer(const QString &authorityFile)
         arguments << QStringLiteral("-auth") << authorityFile;
     m_process = std::make_unique<ServerProcess>(
         xvfb, arguments, withoutSessionDisplays(QProcessEnvironment::systemEnvironment()));
-    const QRegularExpression numberLine(QStringLiteral("^(\\d+)$"),
-                                        QRegularExpression::MultilineOption);
-    QString number;
-    m_process->waitUntil(
-        [&] {
-            number = numberLine.match(m_process->output()).captured(1);
-            return !number.isEmpty();
-        },
+    const QString number = m_process->waitForMatch(
+        QRegularExpression(QStringLiteral("^(\\d+)$"), QRegularExpression::MultilineOption),
         StartMilliseconds);
     if (number.isEmpty())
         m_failure = QStringLiteral("Xvfb did not start: ") + m_process->output();
@@ -157,14 +163,8 @@ bool NestedCompositor::startMutter(QProcessEnvironment environment)
                                                         QStringLiteral("--nofork"),
                                                         QStringLiteral("--print-address=1")},
                                             environment);
-    const QRegularExpression addressLine(QStringLiteral("^(unix:\\S+)$"),
-                                         QRegularExpression::MultilineOption);
-    QString address;
-    m_bus->waitUntil(
-        [&] {
-            address = addressLine.match(m_bus->output()).captured(1);
-            return !address.isEmpty();
-        },
+    const QString address = m_bus->waitForMatch(
+        QRegularExpression(QStringLiteral("^(unix:\\S+)$"), QRegularExpression::MultilineOption),
         StartMilliseconds);
     if (address.isEmpty()) {
         m_failure = QStringLiteral("dbus-daemon did not start: ") + m_bus->output();
@@ -179,14 +179,8 @@ bool NestedCompositor::startMutter(QProcessEnvironment environment)
                     QStringLiteral("--wayland-display=") + QString::fromLatin1(m_socket)},
         environment);
     // Mutter names the X display it offers through XWayland once its socket is ready.
-    const QRegularExpression xDisplay(QStringLiteral("Using public X11 display (:\\d+)"));
-    QString display;
-    m_process->waitUntil(
-        [&] {
-            display = xDisplay.match(m_process->output()).captured(1);
-            return !display.isEmpty();
-        },
-        StartMilliseconds);
+    const QString display = m_process->waitForMatch(
+        QRegularExpression(QStringLiteral("Using public X11 display (:\\d+)")), StartMilliseconds);
     m_xwaylandDisplay = display.toLatin1();
     const QString socketPath = m_runtimeDir + QLatin1Char('/') + QString::fromLatin1(m_socket);
     return !display.isEmpty() &&

@@ -4,7 +4,10 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QRegularExpression;
 
 // Display servers of a test's own, each started on demand and stopped with its object: an X
 // server on a virtual screen, and Wayland compositors nested in it. None touches the display of
@@ -24,6 +27,9 @@ public:
     // Waits until `ready` holds, reading the output meanwhile; false when the program ended or
     // the time ran out first.
     bool waitUntil(const std::function<bool()> &ready, int milliseconds);
+    // Waits until `pattern` matches the output and gives what its first group caught; empty when
+    // the program ended or the time ran out first.
+    QString waitForMatch(const QRegularExpression &pattern, int milliseconds);
     QString output();
 
 private:
