@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -67,17 +68,6 @@ QString findCupsProgram(const QString &name)
 } // namespace
 
 CupsScheduler::CupsScheduler() = default;
-
-CupsScheduler::~CupsScheduler()
-{
-    if (m_cupsd.state() == QProcess::NotRunning)
-        return;
-    m_cupsd.terminate();
-    if (!m_cupsd.waitForFinished(10000)) {
-        m_cupsd.kill();
-        m_cupsd.waitForFinished();
-    }
-}
 
 QString CupsScheduler::program()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/support/ownedprocess.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -12,7 +13,6 @@ class CupsScheduler
 {
 public:
     CupsScheduler();
-    ~CupsScheduler();
     CupsScheduler(const CupsScheduler &) = delete;
     CupsScheduler &operator=(const CupsScheduler &) = delete;
 
@@ -58,5 +58,5 @@ private:
                            QString &error);
 
     QTemporaryDir m_dir;
-    QProcess m_cupsd;
+    OwnedProcess m_cupsd;
 };

@@ -28,17 +28,6 @@ ServerProcess::ServerProcess(const QString &program, const QStringList &argument
     m_process.waitForStarted();
 }
 
-ServerProcess::~ServerProcess()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-}
-
 bool ServerProcess::isRunning() const
 {
     return m_process.state() == QProcess::Running;

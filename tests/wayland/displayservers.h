@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ownedprocess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -19,7 +21,6 @@ class ServerProcess
 public:
     ServerProcess(const QString &program, const QStringList &arguments,
                   const QProcessEnvironment &environment);
-    ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
@@ -33,7 +34,7 @@ public:
     QString output();
 
 private:
-    QProcess m_process;
+    OwnedProcess m_process;
     QByteArray m_output;
 };
 
