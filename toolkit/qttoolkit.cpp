@@ -76,8 +76,14 @@ QString QtToolkit::programFolder() const
 std::unique_ptr<QPrinter> QtToolkit::defaultPrinter()
 {
     // The destination `lp` prints to: the user's lpoptions or PRINTER, else the scheduler's
-    // default. Without one, a QPrinter would silently become a PDF writer with no file name.
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    // default. Where printers are set up but none is the default, the first one serves. Without
+    // any, a QPrinter would silently become a PDF writer with no file name.
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QStringList printers = QPrinterInfo::availablePrinterNames();
+        if (!printers.isEmpty())
+            info = QPrinterInfo::printerInfo(printers.constFirst());
+    }
     if (info.isNull())
         return nullptr;
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -67,17 +68,6 @@ QString findCupsProgram(const QString &name)
 } // namespace
 
 CupsScheduler::CupsScheduler() = default;
-
-CupsScheduler::~CupsScheduler()
-{
-    if (m_cupsd.state() == QProcess::NotRunning)
-        return;
-    m_cupsd.terminate();
-    if (!m_cupsd.waitForFinished(10000)) {
-        m_cupsd.kill();
-        m_cupsd.waitForFinished();
-    }
-}
 
 QString CupsScheduler::program()
 {
@@ -213,8 +203,17 @@ bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFi
                          QStringLiteral("file://") + outputFile, QStringLiteral("-P"),
                          GenericPdfPpd, QStringLiteral("-o"),
                          QStringLiteral("job-hold-until-default=indefinite")},
-                        output) ||
-        !clientRetrying(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, output)) {
+                        output)) {
+        error = QStringLiteral("lpadmin: ") + output;
+        return false;
+    }
+    return true;
+}
+
+bool CupsScheduler::makeDefault(const QString &queue, QString &error) const
+{
+    QString output;
+    if (!clientRetrying(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue}, output)) {
         error = QStringLiteral("lpadmin: ") + output;
         return false;
     }
@@ -260,11 +259,15 @@ bool CupsScheduler::deleteQueue(const QString &server, const QString &queue, QSt
     return administer(server, IPP_OP_CUPS_DELETE_PRINTER, queue, error);
 }
 
-QStringList CupsScheduler::pendingJobs() const
+std::optional<QStringList> CupsScheduler::pendingJobs(QString &error) const
 {
     QString output;
-    client(QStringLiteral("lpstat"),
-           {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")}, output);
+    if (!client(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o")},
+                output)) {
+        error = QStringLiteral("lpstat: ") + output;
+        return std::nullopt;
+    }
     QStringList jobs;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         jobs.append(line.section(QLatin1Char(' '), 0, 0));

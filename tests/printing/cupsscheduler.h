@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QProcess>
+#include "tests/support/ownedprocess.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <optional>
 
 // A CUPS scheduler of a test's own: cupsd in the foreground with its configuration, spool, logs
 // and socket in a private folder, never the system's. Stopped, by its process, when destroyed.
@@ -10,7 +13,6 @@ class CupsScheduler
 {
 public:
     CupsScheduler();
-    ~CupsScheduler();
     CupsScheduler(const CupsScheduler &) = delete;
     CupsScheduler &operator=(const CupsScheduler &) = delete;
 
@@ -23,18 +25,20 @@ public:
     QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
     QString folder() const { return m_dir.path(); }
 
-    // Adds a queue printing to `outputFile` through the generic PDF driver and makes it the
-    // default destination. Its jobs wait, held, until release() lets one through: a file device
-    // writes each job over the one before.
+    // Adds a queue printing to `outputFile` through the generic PDF driver. Its jobs wait, held,
+    // until release() lets one through: a file device writes each job over the one before.
     bool addHeldPdfQueue(const QString &name, const QString &outputFile, QString &error);
+    // Makes the queue the scheduler's default destination, as lpadmin -d does.
+    bool makeDefault(const QString &queue, QString &error) const;
     // The queue turns jobs away until it accepts them again, as cupsreject and cupsaccept do.
     bool setAccepting(const QString &queue, bool accepting, QString &error) const;
     // Stops the queue's printer, as cupsdisable does: jobs still come in and wait.
     bool pause(const QString &queue, QString &error) const;
     // Deletes the queue from the scheduler on `server`, from a process that only knows that.
     static bool deleteQueue(const QString &server, const QString &queue, QString &error);
-    // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...).
-    QStringList pendingJobs() const;
+    // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...); none when the
+    // scheduler cannot be asked, and `error` says why.
+    std::optional<QStringList> pendingJobs(QString &error) const;
     // Lets the held job print and waits until it has completed.
     bool release(const QString &job, QString &error);
 
@@ -54,5 +58,5 @@ private:
                            QString &error);
 
     QTemporaryDir m_dir;
-    QProcess m_cupsd;
+    OwnedProcess m_cupsd;
 };

@@ -26,6 +26,29 @@ void expectSystemPrinter(ScriptedToolkit &toolkit)
     toolkit.expectPrinter([] { return QtToolkit().defaultPrinter(); });
 }
 
+// Whether the scheduler has a default destination.
+enum class SchedulerDefault
+{
+    TestQueue,
+    None
+};
+
+// Where the test queue writes its sheets.
+QString printedFile(const CupsScheduler &scheduler)
+{
+    return scheduler.folder() + QStringLiteral("/printed.pdf");
+}
+
+// Starts the scheduler with the test queue on it, writing to printedFile(); on failure `error`
+// says why.
+bool startWithTestQueue(CupsScheduler &scheduler, QString &error,
+                        SchedulerDefault schedulerDefault = SchedulerDefault::TestQueue)
+{
+    return scheduler.start(error) &&
+           scheduler.addHeldPdfQueue(QueueName, printedFile(scheduler), error) &&
+           (schedulerDefault == SchedulerDefault::None || scheduler.makeDefault(QueueName, error));
+}
+
 // The first pixel of `colour`, scanning rows from the top.
 QPoint find(const QImage &image, QRgb colour)
 {
@@ -151,6 +174,7 @@ private slots:
     void pausedQueueTakesTheSheet();
     void sheetGoesToTheUsersDefault();
     void queueGoneBeforeTheSheetIsTold();
+    void firstQueueServesWithoutADefault();
     void schedulerWithoutPrinters();
     void noScheduler();
 
@@ -191,17 +215,17 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    const QString output = printedFile(scheduler);
 
     runClient("printAllOfTwoPages", scheduler.socket());
 
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 2);
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 2);
     QTemporaryDir sheets;
     for (int page = 1; page <= 2; ++page) {
-        QVERIFY2(scheduler.release(jobs.at(page - 1), error), qPrintable(error));
+        QVERIFY2(scheduler.release(jobs->at(page - 1), error), qPrintable(error));
         const QString sheet = sheets.filePath(QStringLiteral("sheet-%1.pdf").arg(page));
         QVERIFY(QFile::copy(output, sheet));
         QCOMPARE(PdfSheets::sheetCount(sheet), 1);
@@ -220,26 +244,30 @@ void TestCupsPrinting::printAllPrintsASheetAPage()
         else
             QCOMPARE(cell1, -1);
     }
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> remaining = scheduler.pendingJobs(error);
+    QVERIFY2(remaining.has_value(), qPrintable(error));
+    QVERIFY(remaining->isEmpty());
 }
 
 void TestCupsPrinting::refusedSheetIsToldUntilTheQueueAcceptsAgain()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    const QString output = printedFile(scheduler);
     QVERIFY2(scheduler.setAccepting(QueueName, false, error), qPrintable(error));
 
     runClient("printAllRefused", scheduler.socket());
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> refused = scheduler.pendingJobs(error);
+    QVERIFY2(refused.has_value(), qPrintable(error));
+    QVERIFY(refused->isEmpty());
 
     QVERIFY2(scheduler.setAccepting(QueueName, true, error), qPrintable(error));
     runClient("printPage", scheduler.socket());
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 1);
-    QVERIFY2(scheduler.release(jobs.constFirst(), error), qPrintable(error));
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
+    QVERIFY2(scheduler.release(jobs->constFirst(), error), qPrintable(error));
     QCOMPARE(PdfSheets::sheetCount(output), 1);
     QVERIFY(PdfSheets::text(output).contains(pageLineText(1, 2)));
 }
@@ -248,29 +276,27 @@ void TestCupsPrinting::pausedQueueTakesTheSheet()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    const QString output = scheduler.folder() + QStringLiteral("/printed.pdf");
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName, output, error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    const QString output = printedFile(scheduler);
     QVERIFY2(scheduler.pause(QueueName, error), qPrintable(error));
 
     // The sheet waits in the queue for the printer: handed over, so no message.
     runClient("printPage", scheduler.socket());
 
-    QCOMPARE(scheduler.pendingJobs().size(), 1);
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
 }
 
 void TestCupsPrinting::sheetGoesToTheUsersDefault()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    // The test queue is the scheduler's default; the user's lpoptions name another one.
     const QString chosen = QStringLiteral("trovella-chosen");
     QVERIFY2(scheduler.addHeldPdfQueue(chosen, scheduler.folder() + QStringLiteral("/chosen.pdf"),
                                        error),
-             qPrintable(error));
-    // Added last, this one is the scheduler's default; the user's lpoptions name the other.
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
-                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
              qPrintable(error));
     QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
     QFile lpoptions(m_home.filePath(QStringLiteral(".cups/lpoptions")));
@@ -280,24 +306,40 @@ void TestCupsPrinting::sheetGoesToTheUsersDefault()
 
     runClient("printPage", scheduler.socket());
 
-    const QStringList jobs = scheduler.pendingJobs();
-    QCOMPARE(jobs.size(), 1);
-    QVERIFY2(jobs.constFirst().startsWith(chosen + QLatin1Char('-')),
-             qPrintable(jobs.constFirst()));
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
+    QVERIFY2(jobs->constFirst().startsWith(chosen + QLatin1Char('-')),
+             qPrintable(jobs->constFirst()));
 }
 
 void TestCupsPrinting::queueGoneBeforeTheSheetIsTold()
 {
     CupsScheduler scheduler;
     QString error;
-    QVERIFY2(scheduler.start(error), qPrintable(error));
-    QVERIFY2(scheduler.addHeldPdfQueue(QueueName,
-                                       scheduler.folder() + QStringLiteral("/printed.pdf"), error),
-             qPrintable(error));
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
 
     runClient("printPageToAVanishedQueue", scheduler.socket());
 
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QVERIFY(jobs->isEmpty());
+}
+
+void TestCupsPrinting::firstQueueServesWithoutADefault()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(startWithTestQueue(scheduler, error, SchedulerDefault::None), qPrintable(error));
+
+    // A printer is set up, so the sheet goes to it rather than to a "no printer" message.
+    runClient("printPage", scheduler.socket());
+
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QCOMPARE(jobs->size(), 1);
+    QVERIFY2(jobs->constFirst().startsWith(QueueName + QLatin1Char('-')),
+             qPrintable(jobs->constFirst()));
 }
 
 void TestCupsPrinting::schedulerWithoutPrinters()
@@ -308,7 +350,9 @@ void TestCupsPrinting::schedulerWithoutPrinters()
 
     runClient("noPrinter", scheduler.socket());
 
-    QVERIFY(scheduler.pendingJobs().isEmpty());
+    const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
+    QVERIFY2(jobs.has_value(), qPrintable(error));
+    QVERIFY(jobs->isEmpty());
 }
 
 void TestCupsPrinting::noScheduler()

@@ -28,17 +28,6 @@ ServerProcess::ServerProcess(const QString &program, const QStringList &argument
     m_process.waitForStarted();
 }
 
-ServerProcess::~ServerProcess()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-}
-
 bool ServerProcess::isRunning() const
 {
     return m_process.state() == QProcess::Running;
@@ -54,6 +43,18 @@ bool ServerProcess::waitUntil(const std::function<bool()> &ready, int millisecon
         m_output += m_process.readAll();
     }
     return true;
+}
+
+QString ServerProcess::waitForMatch(const QRegularExpression &pattern, int milliseconds)
+{
+    QString caught;
+    waitUntil(
+        [&] {
+            caught = pattern.match(output()).captured(1);
+            return !caught.isEmpty();
+        },
+        milliseconds);
+    return caught;
 }
 
 QString ServerProcess::output()
@@ -83,14 +84,8 @@ VirtualXServer::VirtualXServer(const QString &authorityFile)
         arguments << QStringLiteral("-auth") << authorityFile;
     m_process = std::make_unique<ServerProcess>(
         xvfb, arguments, withoutSessionDisplays(QProcessEnvironment::systemEnvironment()));
-    const QRegularExpression numberLine(QStringLiteral("^(\\d+)$"),
-                                        QRegularExpression::MultilineOption);
-    QString number;
-    m_process->waitUntil(
-        [&] {
-            number = numberLine.match(m_process->output()).captured(1);
-            return !number.isEmpty();
-        },
+    const QString number = m_process->waitForMatch(
+        QRegularExpression(QStringLiteral("^(\\d+)$"), QRegularExpression::MultilineOption),
         StartMilliseconds);
     if (number.isEmpty())
         m_failure = QStringLiteral("Xvfb did not start: ") + m_process->output();
@@ -157,14 +152,8 @@ bool NestedCompositor::startMutter(QProcessEnvironment environment)
                                                         QStringLiteral("--nofork"),
                                                         QStringLiteral("--print-address=1")},
                                             environment);
-    const QRegularExpression addressLine(QStringLiteral("^(unix:\\S+)$"),
-                                         QRegularExpression::MultilineOption);
-    QString address;
-    m_bus->waitUntil(
-        [&] {
-            address = addressLine.match(m_bus->output()).captured(1);
-            return !address.isEmpty();
-        },
+    const QString address = m_bus->waitForMatch(
+        QRegularExpression(QStringLiteral("^(unix:\\S+)$"), QRegularExpression::MultilineOption),
         StartMilliseconds);
     if (address.isEmpty()) {
         m_failure = QStringLiteral("dbus-daemon did not start: ") + m_bus->output();
@@ -179,14 +168,8 @@ bool NestedCompositor::startMutter(QProcessEnvironment environment)
                     QStringLiteral("--wayland-display=") + QString::fromLatin1(m_socket)},
         environment);
     // Mutter names the X display it offers through XWayland once its socket is ready.
-    const QRegularExpression xDisplay(QStringLiteral("Using public X11 display (:\\d+)"));
-    QString display;
-    m_process->waitUntil(
-        [&] {
-            display = xDisplay.match(m_process->output()).captured(1);
-            return !display.isEmpty();
-        },
-        StartMilliseconds);
+    const QString display = m_process->waitForMatch(
+        QRegularExpression(QStringLiteral("Using public X11 display (:\\d+)")), StartMilliseconds);
     m_xwaylandDisplay = display.toLatin1();
     const QString socketPath = m_runtimeDir + QLatin1Char('/') + QString::fromLatin1(m_socket);
     return !display.isEmpty() &&

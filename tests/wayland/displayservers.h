@@ -1,10 +1,15 @@
 #pragma once
 
+#include "tests/support/ownedprocess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QRegularExpression;
 
 // Display servers of a test's own, each started on demand and stopped with its object: an X
 // server on a virtual screen, and Wayland compositors nested in it. None touches the display of
@@ -16,7 +21,6 @@ class ServerProcess
 public:
     ServerProcess(const QString &program, const QStringList &arguments,
                   const QProcessEnvironment &environment);
-    ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
@@ -24,10 +28,13 @@ public:
     // Waits until `ready` holds, reading the output meanwhile; false when the program ended or
     // the time ran out first.
     bool waitUntil(const std::function<bool()> &ready, int milliseconds);
+    // Waits until `pattern` matches the output and gives what its first group caught; empty when
+    // the program ended or the time ran out first.
+    QString waitForMatch(const QRegularExpression &pattern, int milliseconds);
     QString output();
 
 private:
-    QProcess m_process;
+    OwnedProcess m_process;
     QByteArray m_output;
 };
 
