@@ -211,6 +211,13 @@ std::array<QRgb, 256> colourTable(QByteArrayView dib, const Header &header)
     const int capacity = 1 << std::min(header.format.bitsPerPixel, 8);
     std::fill(table.begin() + header.paletteSize, table.begin() + capacity, Opaque);
     const uchar *entry = bytesAt(dib, header.paletteOffset);
+    if (header.paletteEntrySize == 4) {
+        // B, G, R and a reserved byte: ARGB32's order, the reserved byte made opaque.
+        qFromLittleEndian<quint32>(entry, header.paletteSize, table.data());
+        for (int i = 0; i < header.paletteSize; ++i)
+            table[size_t(i)] |= Opaque;
+        return table;
+    }
     for (int i = 0; i < header.paletteSize; ++i, entry += header.paletteEntrySize)
         table[size_t(i)] = qRgb(entry[2], entry[1], entry[0]);
     return table;
