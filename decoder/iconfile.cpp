@@ -117,26 +117,27 @@ void IconFile::readDirectory(QByteArrayView start)
 
 void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
 {
-    Image image{offset, size, {}};
-    const quint64 wanted = std::min(size, ImageHeaderBytes);
-    const Checked<QByteArray> start = m_source.read(offset, wanted);
-    if (!start) {
-        image.header = start.failure();
-    } else if (quint64(start->size()) < wanted) {
-        image.header = Picture::damaged("image data past the end of the file");
-    } else if (storage == Storage::IconEntry && Png::hasSignature(*start)) {
-        image.header = kept(Png::readHeader(*start, size));
-    } else {
+    const auto readImageHeader = [&]() -> ImageHeader {
+        const quint64 wanted = std::min(size, ImageHeaderBytes);
+        const Checked<QByteArray> start = m_source.read(offset, wanted);
+        if (!start)
+            return start.failure();
+        if (quint64(start->size()) < wanted)
+            return Picture::damaged("image data past the end of the file");
+        if (storage == Storage::IconEntry && Png::hasSignature(*start))
+            return kept(Png::readHeader(*start, size));
         const auto layout =
             storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-        image.header = kept(Dib::readHeader(*start, size, layout, pixelOffset));
-    }
-    m_images.append(std::move(image));
+        return kept(Dib::readHeader(*start, size, layout, pixelOffset));
+    };
+    m_images.append({offset, size, readImageHeader()});
 }
 
 // Images that share bytes are both damaged: one of them at least was written over.
 void IconFile::markOverlappingImages()
 {
+    if (m_images.size() < 2) // one image overlaps nothing
+        return;
     QVarLengthArray<qsizetype, 16> byOffset; // no allocation for the images of most files
     for (qsizetype i = 0; i < m_images.size(); ++i) {
         if (m_images[i].size != 0)
