@@ -85,7 +85,7 @@ Checked<QByteArray> FileSource::read(quint64 offset, quint64 count)
     const quint64 start = std::min(offset, m_size);
     const quint64 length = std::min(count, m_size - start);
     if (m_start.isNull() && start < StartBytes) {
-        m_start.resize(qsizetype(std::min(m_size, StartBytes)));
+        m_start = QByteArray(qsizetype(std::min(m_size, StartBytes)), Qt::Uninitialized);
         if (!readInto(0, m_start))
             return m_failure;
     }

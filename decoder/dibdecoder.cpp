@@ -204,28 +204,46 @@ void forEachRow(const uchar *rows, qsizetype stride, const Header &header, QImag
     }
 }
 
-// Indexes beyond the colour table give black.
+// Indexes beyond the colour table give black; indexes beyond the depth's range do not occur.
 std::array<QRgb, 256> colourTable(QByteArrayView dib, const Header &header)
 {
-    std::array<QRgb, 256> table;
-    table.fill(Opaque);
+    std::array<QRgb, 256> table{};
+    const int capacity = 1 << std::min(header.format.bitsPerPixel, 8);
+    std::fill(table.begin() + header.paletteSize, table.begin() + capacity, Opaque);
     const uchar *entry = bytesAt(dib, header.paletteOffset);
+    if (header.paletteEntrySize == 4) {
+        // B, G, R and a reserved byte: ARGB32's order, the reserved byte made opaque.
+        qFromLittleEndian<quint32>(entry, header.paletteSize, table.data());
+        for (int i = 0; i < header.paletteSize; ++i)
+            table[size_t(i)] |= Opaque;
+        return table;
+    }
     for (int i = 0; i < header.paletteSize; ++i, entry += header.paletteEntrySize)
         table[size_t(i)] = qRgb(entry[2], entry[1], entry[0]);
     return table;
 }
 
+// Each byte holds 8 / Depth indexes, the leftmost pixel in the high bits.
 template <int Depth> void decodeIndexed(QByteArrayView dib, const Header &header, QImage &image)
 {
+    constexpr int PixelsPerByte = 8 / Depth;
+    constexpr int IndexMask = (1 << Depth) - 1;
     const std::array<QRgb, 256> table = colourTable(dib, header);
+    const auto unpack = [&table](uchar byte, QRgb *pixels) {
+        for (int p = 0; p < PixelsPerByte; ++p)
+            pixels[p] = table[size_t((byte >> (8 - Depth * (p + 1))) & IndexMask)];
+    };
     const int width = header.format.width;
+    const int wholeBytes = width / PixelsPerByte;
+    const int pixelsLeft = width % PixelsPerByte;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
                [&](const uchar *source, QRgb *line) {
-                   for (int x = 0; x < width; ++x) {
-                       const int bit = x * Depth;
-                       const int index =
-                           (source[bit >> 3] >> (8 - Depth - (bit & 7))) & ((1 << Depth) - 1);
-                       line[x] = table[size_t(index)];
+                   for (int i = 0; i < wholeBytes; ++i, line += PixelsPerByte)
+                       unpack(source[i], line);
+                   if (pixelsLeft != 0) { // the row's last byte, inside the stride
+                       std::array<QRgb, PixelsPerByte> last;
+                       unpack(source[wholeBytes], last.data());
+                       std::copy_n(last.begin(), pixelsLeft, line);
                    }
                });
 }
@@ -241,19 +259,25 @@ void decodeRgb24(QByteArrayView dib, const Header &header, QImage &image)
 }
 
 // The common 32-bit layout is already ARGB32's: B, G, R, A, so rows are copied whole.
-// Returns whether any alpha is set.
-bool decodeArgb32(QByteArrayView dib, const Header &header, QImage &image)
+void decodeArgb32(QByteArrayView dib, const Header &header, QImage &image)
 {
     const int width = header.format.width;
-    QRgb alphaSeen = 0;
-    forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const uchar *source, QRgb *line) {
-                   qFromLittleEndian<quint32>(source, width, line);
-                   const QRgb *pixels = line;
-                   for (int x = 0; x < width; ++x)
-                       alphaSeen |= pixels[x];
-               });
-    return (alphaSeen & Opaque) != 0;
+    forEachRow(
+        bytesAt(dib, header.pixelOffset), header.stride, header, image,
+        [&](const uchar *source, QRgb *line) { qFromLittleEndian<quint32>(source, width, line); });
+}
+
+// Whether any pixel has alpha. Images that have it mostly show it early, so the search
+// usually stops after a few pixels.
+bool anyAlpha(const QImage &image)
+{
+    const auto hasAlpha = [](QRgb pixel) { return qAlpha(pixel) != 0; };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), hasAlpha))
+            return true;
+    }
+    return false;
 }
 
 // Any bit fields in 16 or 32 bits. Returns whether any alpha is set.
@@ -278,16 +302,19 @@ bool decodeBitfields(QByteArrayView dib, const Header &header, QImage &image)
     return alphaSeen != 0;
 }
 
-// Set bits of the AND mask are transparent; other pixels stay as they are.
+// Set bits of the AND mask are transparent; other pixels stay as they are. Mask bytes are
+// mostly 0, and only their set bits are visited.
 void applyMask(QByteArrayView dib, const Header &header, QImage &image)
 {
     const int width = header.format.width;
     const auto maskStride = qsizetype(rowStride(quint64(width), 1));
     forEachRow(bytesAt(dib, header.maskOffset), maskStride, header, image,
                [&](const uchar *mask, QRgb *line) {
-                   for (int x = 0; x < width; ++x) {
-                       if ((mask[x >> 3] >> (7 - (x & 7))) & 1)
-                           line[x] = 0;
+                   for (int x = 0; x < width; x += 8) {
+                       // Bit 7 is pixel x; bits for pixels past the row's end are dropped.
+                       unsigned bits = mask[x >> 3] & (0xFFu << std::max(0, x + 8 - width));
+                       for (; bits != 0; bits &= bits - 1)
+                           line[x + 7 - std::countr_zero(bits)] = 0;
                    }
                });
 }
@@ -311,16 +338,19 @@ bool decodePixels(QByteArrayView dib, const Header &header, QImage &image)
         decodeRgb24(dib, header, image);
         return false;
     default:
-        return header.masks == standardMasks(32) ? decodeArgb32(dib, header, image)
-                                                 : decodeBitfields<quint32>(dib, header, image);
+        if (header.masks != standardMasks(32))
+            return decodeBitfields<quint32>(dib, header, image);
+        decodeArgb32(dib, header, image);
+        return anyAlpha(image);
     }
 }
 
 void makeOpaque(QImage &image)
 {
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] |= Opaque;
     }
 }

@@ -2,10 +2,11 @@
 
 #include "decoder/littleendian.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <optional>
 #include <tuple>
-#include <vector>
 
 namespace IconDecoder {
 namespace {
@@ -116,39 +117,40 @@ void IconFile::readDirectory(QByteArrayView start)
 
 void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
 {
-    Image image{offset, size, {}};
-    const quint64 wanted = std::min(size, ImageHeaderBytes);
-    const Checked<QByteArray> start = m_source.read(offset, wanted);
-    if (!start) {
-        image.header = start.failure();
-    } else if (quint64(start->size()) < wanted) {
-        image.header = Picture::damaged("image data past the end of the file");
-    } else if (storage == Storage::IconEntry && Png::hasSignature(*start)) {
-        image.header = kept(Png::readHeader(*start, size));
-    } else {
+    const auto readImageHeader = [&]() -> ImageHeader {
+        const quint64 wanted = std::min(size, ImageHeaderBytes);
+        const Checked<QByteArray> start = m_source.read(offset, wanted);
+        if (!start)
+            return start.failure();
+        if (quint64(start->size()) < wanted)
+            return Picture::damaged("image data past the end of the file");
+        if (storage == Storage::IconEntry && Png::hasSignature(*start))
+            return kept(Png::readHeader(*start, size));
         const auto layout =
             storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-        image.header = kept(Dib::readHeader(*start, size, layout, pixelOffset));
-    }
-    m_images.append(std::move(image));
+        return kept(Dib::readHeader(*start, size, layout, pixelOffset));
+    };
+    m_images.append({offset, size, readImageHeader()});
 }
 
 // Images that share bytes are both damaged: one of them at least was written over.
 void IconFile::markOverlappingImages()
 {
-    std::vector<qsizetype> byOffset;
+    if (m_images.size() < 2) // one image overlaps nothing
+        return;
+    QVarLengthArray<qsizetype, 16> byOffset; // no allocation for the images of most files
     for (qsizetype i = 0; i < m_images.size(); ++i) {
         if (m_images[i].size != 0)
             byOffset.push_back(i);
     }
     std::sort(byOffset.begin(), byOffset.end(),
               [this](qsizetype a, qsizetype b) { return m_images[a].offset < m_images[b].offset; });
-    const Picture overlap = Picture::damaged("image data overlapping another image");
     quint64 reach = 0; // the furthest end of the images so far
     qsizetype reacher = -1;
     for (const qsizetype i : byOffset) {
         const Image &image = m_images[i];
         if (image.offset < reach) {
+            const Picture overlap = Picture::damaged("image data overlapping another image");
             m_images[i].header = overlap;
             m_images[reacher].header = overlap;
         }
@@ -206,8 +208,8 @@ Picture IconFile::decodeForCell(qreal devicePixelRatio) const
     // of such images must not hold the page, so only the best few are tried.
     constexpr qsizetype MaxTries = 4;
     std::optional<Picture> bestFailure;
-    for (const qsizetype index : order.first(std::min(order.size(), MaxTries))) {
-        Picture decoded = decode(m_images[index]);
+    for (qsizetype tried = 0; tried < std::min(order.size(), MaxTries); ++tried) {
+        Picture decoded = decode(m_images[order[tried]]);
         if (decoded.isValid())
             return decoded;
         if (!bestFailure)
@@ -221,7 +223,7 @@ Picture IconFile::decodeForCell(qreal devicePixelRatio) const
 QList<qsizetype> IconFile::cellOrder(int cellPixels) const
 {
     using Rank = std::tuple<bool, int, int, int, qsizetype>;
-    std::vector<Rank> ranks;
+    QVarLengthArray<Rank, 16> ranks;
     for (qsizetype i = 0; i < m_images.size(); ++i) {
         if (!m_images[i].isSound())
             continue;
@@ -232,7 +234,7 @@ QList<qsizetype> IconFile::cellOrder(int cellPixels) const
     }
     std::sort(ranks.begin(), ranks.end());
     QList<qsizetype> order;
-    order.reserve(qsizetype(ranks.size()));
+    order.reserve(ranks.size());
     for (const Rank &rank : ranks)
         order.append(std::get<4>(rank));
     return order;
