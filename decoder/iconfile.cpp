@@ -197,25 +197,27 @@ Picture IconFile::decode(const Image &image) const
     return Png::decode(*bytes, std::get<Png::Header>(image.header));
 }
 
-Picture IconFile::decodeForCell(qreal devicePixelRatio) const
+Picture IconFile::decodeFirstSound(const QList<qsizetype> &preferred) const
 {
     if (!isValid())
         return m_failure;
-    const QList<qsizetype> order = cellOrder(cellPixels(devicePixelRatio));
-    if (order.isEmpty())
+    if (preferred.isEmpty())
         return decode(m_images.first());
-    // Images that look sound can still fail late, deep in their data; a file made of thousands
-    // of such images must not hold the page, so only the best few are tried.
     constexpr qsizetype MaxTries = 4;
     std::optional<Picture> bestFailure;
-    for (qsizetype tried = 0; tried < std::min(order.size(), MaxTries); ++tried) {
-        Picture decoded = decode(m_images[order[tried]]);
+    for (qsizetype tried = 0; tried < std::min(preferred.size(), MaxTries); ++tried) {
+        Picture decoded = decode(m_images[preferred[tried]]);
         if (decoded.isValid())
             return decoded;
         if (!bestFailure)
             bestFailure = std::move(decoded);
     }
     return *bestFailure;
+}
+
+Picture IconFile::decodeForCell(qreal devicePixelRatio) const
+{
+    return decodeFirstSound(cellOrder(cellPixels(devicePixelRatio)));
 }
 
 // The sound images, best for the cell first: exact size, then the nearest size, then more

@@ -41,6 +41,12 @@ public:
     // What one image's own header says of it, known without decoding it, or why it is damaged.
     Checked<ImageFormat> imageFormat(qsizetype index) const;
 
+    // The first of the `preferred` images, best first, that decodes; when none does, why the
+    // first one failed. Images that look sound can still fail late, deep in their data, and a
+    // file made of thousands of them must not hold its caller, so only the first few are tried.
+    // With none preferred (every image damaged), the first image says how.
+    Picture decodeFirstSound(const QList<qsizetype> &preferred) const;
+
     // The image a cell shows at the given device pixel ratio, before scaling: the sound image
     // whose size is nearest to the cell's, exact size first, then the one with more colours.
     Picture decodeForCell(qreal devicePixelRatio) const;

@@ -2,6 +2,7 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "decoder/scaling.h"
 
 #include <algorithm>
 
@@ -13,14 +14,7 @@ Picture cellPicture(ByteSource &source, qreal devicePixelRatio)
     if (!picture.isValid())
         return picture;
     QImage &image = picture.image;
-    const int cell = IconDecoder::cellPixels(devicePixelRatio);
-    if (image.width() > cell || image.height() > cell) {
-        // The smooth scaler works on premultiplied pixels; converting in place spares it a copy
-        // of the large image.
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        image = image.scaled(cell, cell, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32);
-    }
+    scaleDownToFit(image, IconDecoder::cellPixels(devicePixelRatio));
     // A picture that fills the cell's device pixels draws at the cell's size. A smaller one
     // keeps the size it has on an ordinary screen, as far as its pixels reach: a 32 x 32 image
     // on a 2x screen is drawn over the whole cell, not in a quarter of it.

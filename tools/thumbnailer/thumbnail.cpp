@@ -1,17 +1,13 @@
 #include "tools/thumbnailer/thumbnail.h"
 
+#include "decoder/scaling.h"
 #include "tools/thumbnailer/thumbnailchoice.h"
-
-#include <algorithm>
 
 namespace Thumbnail {
 namespace {
 
-// Images that look sound can still fail deep in their data; a file of thousands of them must
-// not hold the file manager, so only the best few are tried.
-constexpr qsizetype MaxTries = 4;
-
-Picture bestImage(const IconDecoder::IconFile &file, int size)
+// Each image's format, or nothing for a damaged image.
+QList<std::optional<ImageFormat>> formatsOf(const IconDecoder::IconFile &file)
 {
     QList<std::optional<ImageFormat>> formats;
     formats.reserve(file.imageCount());
@@ -19,18 +15,7 @@ Picture bestImage(const IconDecoder::IconFile &file, int size)
         const Checked<ImageFormat> format = file.imageFormat(i);
         formats.append(format ? std::optional(*format) : std::nullopt);
     }
-    const QList<qsizetype> order = preferenceOrder(formats, size);
-    if (order.isEmpty()) // every image damaged: the first one says how
-        return file.decodeImage(0);
-    std::optional<Picture> firstFailure;
-    for (const qsizetype index : order.first(std::min(order.size(), MaxTries))) {
-        Picture decoded = file.decodeImage(index);
-        if (decoded.isValid())
-            return decoded;
-        if (!firstFailure)
-            firstFailure = std::move(decoded);
-    }
-    return *firstFailure;
+    return formats;
 }
 
 } // namespace
@@ -39,12 +24,9 @@ Picture render(const IconDecoder::IconFile &file, int size)
 {
     if (!file.isValid())
         return file.failure();
-    Picture picture = bestImage(file, size);
-    QImage &image = picture.image;
-    if (picture.isValid() && (image.width() > size || image.height() > size)) {
-        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32);
-    }
+    Picture picture = file.decodeFirstSound(preferenceOrder(formatsOf(file), size));
+    if (picture.isValid())
+        scaleDownToFit(picture.image, size);
     return picture;
 }
 
