@@ -421,15 +421,14 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
             return Picture::damaged("bit field masks that are not contiguous");
     }
 
-    quint64 tableEnd = tableOffset;
-    if (depth <= 8) {
-        const quint64 capacity = 1u << depth;
-        const quint64 colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
-        tableEnd += colours * quint64(fields.paletteEntrySize);
-        if (tableEnd > imageSize)
-            return Picture::damaged("colour table truncated");
-        header.paletteSize = int(std::min(colours, capacity));
-    }
+    // Pixels of 8 bits and fewer index the table. Above that, colours used counts an optional
+    // palette for paletted displays, which lies before the pixels all the same; it is skipped.
+    const quint64 capacity = depth <= 8 ? 1u << depth : 0;
+    const quint64 colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
+    const quint64 tableEnd = tableOffset + colours * quint64(fields.paletteEntrySize);
+    if (tableEnd > imageSize)
+        return Picture::damaged("colour table truncated");
+    header.paletteSize = int(std::min(colours, capacity));
 
     const quint64 pixelStart = std::max(tableEnd, pixelOffset);
     quint64 pixelEnd = 0;

@@ -308,7 +308,9 @@ QList<quint32> masksAfterHeader(const Entry &entry)
     return after;
 }
 
-void appendHeader(QByteArray &out, const Entry &entry, int width, int height, quint32 sizeImage)
+// `coloursUsed` 0 means all the depth can index.
+void appendHeader(QByteArray &out, const Entry &entry, int width, int height, quint32 sizeImage,
+                  quint32 coloursUsed)
 {
     const int headerSize = entry.headerSize;
     appendU32(out, quint32(headerSize));
@@ -327,7 +329,9 @@ void appendHeader(QByteArray &out, const Entry &entry, int width, int height, qu
         return;
     appendU32(out, compression(entry));
     appendU32(out, sizeImage);
-    appendZeros(out, 4 * 4); // resolution, colours used (all), colours important (all)
+    appendZeros(out, 2 * 4); // resolution
+    appendU32(out, coloursUsed);
+    appendZeros(out, 4); // colours important: all
     if (headerSize == 64) {
         appendZeros(out, 24); // OS/2 units, orientation, halftoning, colour encoding
         return;
@@ -351,10 +355,17 @@ struct DibBytes
     int pixelOffset = 0; // where the colour bits start
 };
 
+// The colour table: what the pixels index, or the optimal palette where the header can count it.
+QList<QRgb> colourTable(const QImage &image, const Entry &entry)
+{
+    if (isPaletted(entry.bitsPerPixel))
+        return paletteFor(image, entry);
+    return entry.headerSize == 12 || entry.headerSize == 16 ? QList<QRgb>() : entry.optimalPalette;
+}
+
 DibBytes dibData(const QImage &image, const Entry &entry, Storage storage, bool topDown = false)
 {
-    const QList<QRgb> palette =
-        isPaletted(entry.bitsPerPixel) ? paletteFor(image, entry) : QList<QRgb>();
+    const QList<QRgb> palette = colourTable(image, entry);
     const int width = image.width();
     const int height = image.height();
     QList<int> rowOrder;
@@ -379,7 +390,9 @@ DibBytes dibData(const QImage &image, const Entry &entry, Storage storage, bool 
     const int storedHeight = storage == Storage::IconImage ? 2 * height : height;
 
     DibBytes dib;
-    appendHeader(dib.bytes, entry, width, topDown ? -storedHeight : storedHeight, sizeImage);
+    const auto coloursUsed = quint32(isPaletted(entry.bitsPerPixel) ? 0 : palette.size());
+    appendHeader(dib.bytes, entry, width, topDown ? -storedHeight : storedHeight, sizeImage,
+                 coloursUsed);
     for (const quint32 word : masksAfterHeader(entry))
         appendU32(dib.bytes, word);
     for (const QRgb colour : palette) {

@@ -24,6 +24,10 @@ struct Entry
     // The colour table for 1, 4 and 8 bits; empty means the image's own colours, in order of
     // first appearance. Colours not in the table are written as the nearest entry.
     QList<QRgb> palette;
+    // 16, 24 and 32 bits: colours written between the masks and the pixels and counted in the
+    // header's colours used, a palette for paletted displays that the pixels do not index.
+    // Headers without that field (12 and 16 bytes) write none.
+    QList<QRgb> optimalPalette;
     // 16 and 32 bits: BI_BITFIELDS with `masks`, or with alphaBitfields BI_ALPHABITFIELDS,
     // whose alpha mask follows a header too short to hold it.
     bool bitfields = false;

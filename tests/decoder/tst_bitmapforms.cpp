@@ -104,6 +104,14 @@ IcoWriter::Entry form(int bitsPerPixel, int headerSize, Compression compression,
     return e;
 }
 
+// `e` with two colours of an optimal palette between its header (and masks) and its pixels;
+// read as pixels, their bytes would show.
+IcoWriter::Entry withOptimalPalette(IcoWriter::Entry e)
+{
+    e.optimalPalette = {qRgb(0x12, 0x34, 0x56), qRgb(0xAB, 0xCD, 0xEF)};
+    return e;
+}
+
 // What a form without an alpha channel shows of `image`: every colour opaque, and each
 // transparent pixel transparent where the AND mask or the run-length stream can say so,
 // black (as written) elsewhere.
@@ -275,6 +283,20 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
         row("16 bits, alpha bit fields, no mask, 1-5-5-5",
             form(16, 40, AlphaBitfields, Argb1555, false), true);
         row("16 bits, alpha bit fields without an alpha mask", form(16, 40, AlphaBitfields, Rgb565),
+            false);
+
+        // Colours used above 8 bits: a palette the pixels follow but do not index.
+        row("24 bits, 2 colours used", withOptimalPalette(form(24, 40, None)), false);
+        row("32 bits, 2 colours used", withOptimalPalette(form(32, 40, None)), true);
+        row("32 bits, 2 colours used, no mask", withOptimalPalette(form(32, 40, None, {}, false)),
+            true);
+        row("16 bits, 2 colours used after the bit-field masks",
+            withOptimalPalette(form(16, 40, Bitfields, Rgb565)), false);
+        row("32 bits, 2 colours used after the alpha bit-field masks",
+            withOptimalPalette(form(32, 40, AlphaBitfields, Abgr2101010)), true);
+        row("32 bits, 2 colours used, 124-byte header", withOptimalPalette(form(32, 124, None)),
+            true);
+        row("24 bits, 2 colours used, 64-byte OS/2 header", withOptimalPalette(form(24, 64, None)),
             false);
     }
 }

@@ -93,6 +93,8 @@ private slots:
     void layout();
     void headerForms_data();
     void headerForms();
+    void optimalPalette_data();
+    void optimalPalette();
     void runLengthEncoding_data();
     void runLengthEncoding();
     void runLengthStreamEscapes();
@@ -270,6 +272,52 @@ void TestIcoWriter::headerForms()
         QCOMPARE(u32At(data, 20), quint32(colourBytes)); // where the stream ends
     else
         QCOMPARE(colourBytes, 3 * ((5 * bitsPerPixel + 31) / 32 * 4));
+}
+
+void TestIcoWriter::optimalPalette_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<bool>("bitfields");
+    QTest::addColumn<int>("tableOffset");
+    QTest::addColumn<int>("written"); // colours of the optimal palette in the file
+    QTest::newRow("24 bits") << 40 << 24 << false << 40 << 2;
+    QTest::newRow("16 bits: after the bit-field masks") << 40 << 16 << true << 52 << 2;
+    QTest::newRow("32 bits, 124-byte header") << 124 << 32 << false << 124 << 2;
+    QTest::newRow("24 bits, 64-byte header") << 64 << 24 << false << 64 << 2;
+    QTest::newRow("core header: no colours used to count it") << 12 << 24 << false << 12 << 0;
+    QTest::newRow("16-byte header: no colours used") << 16 << 32 << false << 16 << 0;
+}
+
+void TestIcoWriter::optimalPalette()
+{
+    QFETCH(int, headerSize);
+    QFETCH(int, bitsPerPixel);
+    QFETCH(bool, bitfields);
+    QFETCH(int, tableOffset);
+    QFETCH(int, written);
+    IcoWriter::Entry e = entry(testPattern(5, 3), bitsPerPixel);
+    e.headerSize = headerSize;
+    e.bitfields = bitfields;
+    e.optimalPalette = {qRgb(0x12, 0x34, 0x56), qRgb(0xAB, 0xCD, 0xEF)};
+
+    const QByteArray data = IcoWriter::imageData(e);
+    if (headerSize > 16)
+        QCOMPARE(u32At(data, 32), quint32(written));
+    const int pixelOffset = tableOffset + 4 * written;
+    constexpr int MaskBytes = 3 * 4;
+    QCOMPARE(data.size(), pixelOffset + 3 * ((5 * bitsPerPixel + 31) / 32 * 4) + MaskBytes);
+    if (written != 0) {
+        QCOMPARE(u32At(data, tableOffset), 0x00123456u);
+        QCOMPARE(u32At(data, tableOffset + 4), 0x00ABCDEFu);
+    }
+
+    const QByteArray file = IcoWriter::bitmapFile(e);
+    QCOMPARE(u32At(file, 10), quint32(14 + pixelOffset));
+    if (headerSize == 40 && !bitfields) // a form Qt reads
+        QVERIFY(samePixels(
+            QImage::fromData(file, "BMP").convertToFormat(QImage::Format_ARGB32),
+            e.image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32)));
 }
 
 void TestIcoWriter::runLengthEncoding_data()
