@@ -9,11 +9,6 @@
 
 namespace {
 
-// A system call costs more than copying a few KiB, so the first read takes up to this much of
-// the file's start, which holds the directory and image headers, and often the small images, of
-// most icon files. Later reads inside it are served from memory.
-constexpr quint64 StartBytes = 16 * 1024;
-
 Picture openFailure(int error)
 {
     switch (error) {
@@ -84,36 +79,37 @@ Checked<QByteArray> FileSource::read(quint64 offset, quint64 count)
         return m_failure;
     const quint64 start = std::min(offset, m_size);
     const quint64 length = std::min(count, m_size - start);
-    if (m_start.isNull() && start < StartBytes) {
-        m_start = QByteArray(qsizetype(std::min(m_size, StartBytes)), Qt::Uninitialized);
-        if (!readInto(0, m_start))
+    if (!m_startSize && start < StartBytes) {
+        m_startSize = readInto(0, m_start.data(), qsizetype(std::min(m_size, StartBytes)));
+        if (!m_startSize)
             return m_failure;
     }
-    if (start + length <= quint64(m_start.size()))
-        return QByteArray::fromRawData(m_start.constData() + start, qsizetype(length));
+    if (m_startSize && start + length <= quint64(*m_startSize))
+        return QByteArray::fromRawData(m_start.data() + start, qsizetype(length));
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    if (!readInto(start, bytes))
+    const std::optional<qsizetype> got = readInto(start, bytes.data(), bytes.size());
+    if (!got)
         return m_failure;
+    bytes.truncate(*got);
     return bytes;
 }
 
-bool FileSource::readInto(quint64 offset, QByteArray &bytes)
+std::optional<qsizetype> FileSource::readInto(quint64 offset, char *bytes, qsizetype count)
 {
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(m_fd, bytes.data() + done, size_t(bytes.size() - done),
-                                    off_t(offset + quint64(done)));
+    while (done < count) {
+        const ssize_t got =
+            ::pread(m_fd, bytes + done, size_t(count - done), off_t(offset + quint64(done)));
         if (got > 0) {
             done += got;
         } else if (got == 0) {
             break; // the file shrank since it was opened
         } else if (errno != EINTR) {
             fail(Picture::failure(Picture::DeviceError, QStringLiteral("Device I/O error")));
-            return false;
+            return std::nullopt;
         }
     }
-    bytes.truncate(done);
-    return true;
+    return done;
 }
 
 void FileSource::fail(Picture failure)

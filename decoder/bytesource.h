@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <optional>
+
 // Where the decoder takes a file's bytes from: the file itself, or memory. The decoder reads the
 // file's directory first and then only the images it tries.
 class ByteSource
@@ -44,6 +47,10 @@ class FileSource final : public ByteSource
 public:
     // No icon file comes near it.
     static constexpr qint64 MaxSize = 64 * 1024 * 1024;
+    // A system call costs more than copying a few KiB, so the first read takes up to this much
+    // of the file's start, which holds the directory and image headers, and often the small
+    // images, of most icon files. Later reads inside it are served from memory.
+    static constexpr quint64 StartBytes = 16 * 1024;
 
     explicit FileSource(const QByteArray &path);
     ~FileSource() override;
@@ -54,11 +61,15 @@ public:
 
 private:
     void fail(Picture failure);
-    // The bytes at `offset`, read from the file into `bytes` (whose size says how many).
-    bool readInto(quint64 offset, QByteArray &bytes);
+    // Reads up to `count` bytes at `offset` into `bytes`: how many were read, fewer when the
+    // file ends before them, or nothing when reading fails.
+    std::optional<qsizetype> readInto(quint64 offset, char *bytes, qsizetype count);
 
     int m_fd = -1;
     quint64 m_size = 0;
     Picture m_failure;
-    QByteArray m_start; // the file's first bytes, once read
+    // The file's first bytes, once read. A member rather than a heap buffer: most icon files
+    // fit in it, and the allocation would cost more than the rest of reading them.
+    std::array<char, StartBytes> m_start;
+    std::optional<qsizetype> m_startSize; // how many bytes m_start holds, once read
 };

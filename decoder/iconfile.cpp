@@ -197,15 +197,15 @@ Picture IconFile::decode(const Image &image) const
     return Png::decode(*bytes, std::get<Png::Header>(image.header));
 }
 
-Picture IconFile::decodeFirstSound(const QList<qsizetype> &preferred) const
+Picture IconFile::decodeFirstSound(std::span<const qsizetype> preferred) const
 {
     if (!isValid())
         return m_failure;
-    if (preferred.isEmpty())
+    if (preferred.empty())
         return decode(m_images.first());
-    constexpr qsizetype MaxTries = 4;
+    constexpr size_t MaxTries = 4;
     std::optional<Picture> bestFailure;
-    for (qsizetype tried = 0; tried < std::min(preferred.size(), MaxTries); ++tried) {
+    for (size_t tried = 0; tried < std::min(preferred.size(), MaxTries); ++tried) {
         Picture decoded = decode(m_images[preferred[tried]]);
         if (decoded.isValid())
             return decoded;
@@ -222,7 +222,7 @@ Picture IconFile::decodeForCell(qreal devicePixelRatio) const
 
 // The sound images, best for the cell first: exact size, then the nearest size, then more
 // colours; of two sizes equally near, the larger, which is scaled down rather than shown small.
-QList<qsizetype> IconFile::cellOrder(int cellPixels) const
+IconFile::ImageOrder IconFile::cellOrder(int cellPixels) const
 {
     using Rank = std::tuple<bool, int, int, int, qsizetype>;
     QVarLengthArray<Rank, 16> ranks;
@@ -235,8 +235,7 @@ QList<qsizetype> IconFile::cellOrder(int cellPixels) const
         ranks.emplace_back(!exact, std::abs(side - cellPixels), -format.bitsPerPixel, -side, i);
     }
     std::sort(ranks.begin(), ranks.end());
-    QList<qsizetype> order;
-    order.reserve(ranks.size());
+    ImageOrder order;
     for (const Rank &rank : ranks)
         order.append(std::get<4>(rank));
     return order;

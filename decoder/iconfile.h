@@ -5,7 +5,9 @@
 #include "decoder/picture.h"
 #include "decoder/pngdecoder.h"
 
-#include <QList>
+#include <QVarLengthArray>
+
+#include <span>
 
 #include <variant>
 
@@ -45,7 +47,7 @@ public:
     // first one failed. Images that look sound can still fail late, deep in their data, and a
     // file made of thousands of them must not hold its caller, so only the first few are tried.
     // With none preferred (every image damaged), the first image says how.
-    Picture decodeFirstSound(const QList<qsizetype> &preferred) const;
+    Picture decodeFirstSound(std::span<const qsizetype> preferred) const;
 
     // The image a cell shows at the given device pixel ratio, before scaling: the sound image
     // whose size is nearest to the cell's, exact size first, then the one with more colours.
@@ -72,11 +74,13 @@ private:
     void addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset = 0);
     void markOverlappingImages();
     Picture decode(const Image &image) const;
-    QList<qsizetype> cellOrder(int cellPixels) const;
+    // Most files hold a few images: neither they nor their order take an allocation.
+    using ImageOrder = QVarLengthArray<qsizetype, 16>;
+    ImageOrder cellOrder(int cellPixels) const;
 
     ByteSource &m_source;
     Picture m_failure;
-    QList<Image> m_images;
+    QVarLengthArray<Image, 4> m_images;
 };
 
 } // namespace IconDecoder

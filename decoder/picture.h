@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QString>
 
-#include <optional>
 #include <utility>
+#include <variant>
 
 // The largest width or height of an image we decode. Icons beyond 1024 pixels do not exist in
 // practice (Windows itself stops at 256), and the limit keeps every image we allocate at 4 MiB
@@ -72,25 +72,25 @@ struct Picture
 };
 
 // A value that passed the decoder's checks, or the failed Picture that says why there is none.
+// Only one of them is ever made: most checks pass, and a Picture costs an image to build.
 template <typename T> class Checked
 {
 public:
     Checked(T value)
-        : m_value(std::move(value))
+        : m_result(std::in_place_index<0>, std::move(value))
     {
     }
     Checked(Picture failure)
-        : m_failure(std::move(failure))
+        : m_result(std::in_place_index<1>, std::move(failure))
     {
     }
 
-    explicit operator bool() const { return m_value.has_value(); }
-    const T &operator*() const { return *m_value; }
-    T &operator*() { return *m_value; }
-    const T *operator->() const { return &*m_value; }
-    const Picture &failure() const { return m_failure; }
+    explicit operator bool() const { return m_result.index() == 0; }
+    const T &operator*() const { return *std::get_if<0>(&m_result); }
+    T &operator*() { return *std::get_if<0>(&m_result); }
+    const T *operator->() const { return std::get_if<0>(&m_result); }
+    const Picture &failure() const { return *std::get_if<1>(&m_result); }
 
 private:
-    std::optional<T> m_value;
-    Picture m_failure;
+    std::variant<T, Picture> m_result;
 };
