@@ -25,7 +25,7 @@ samples: program
 	cmake --build --preset default -j $(JOBS) --target samples
 
 build: setup
-	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON
+	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON -DTROVELLA_WERROR=ON
 	cmake --build --preset default -j $(JOBS)
 
 test: build
