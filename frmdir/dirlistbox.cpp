@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,11 +44,13 @@ private:
     }
 };
 
+// Asked with the effective user and capabilities, the ones the listing itself opens the folder
+// with; plain access() asks for the real user's.
 bool canList(const QByteArray &folder)
 {
     struct stat status;
     return stat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           access(folder.constData(), R_OK | X_OK) == 0;
+           faccessat(AT_FDCWD, folder.constData(), R_OK | X_OK, AT_EACCESS) == 0;
 }
 
 QByteArray parentOf(const QByteArray &folder)

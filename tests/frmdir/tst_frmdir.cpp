@@ -7,6 +7,7 @@
 #include "toolkit/twips.h"
 
 #include "tests/support/modalwatcher.h"
+#include "tests/support/permissionoverride.h"
 #include "tests/support/scriptedtoolkit.h"
 
 #include <QApplication>
@@ -15,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -127,11 +131,6 @@ QString listedFolder(const FileListBox &list)
     if (list.listCount() == 0)
         return {};
     return QFileInfo(QFile::decodeName(list.filePath(0))).path();
-}
-
-bool runningAsRoot()
-{
-    return geteuid() == 0;
 }
 } // namespace
 
@@ -322,6 +321,11 @@ void TestFRMDir::folderNamedInBytesThatAreNotUtf8OpensByItsBytes()
     // Two Latin-1 names: both show as "caf" and U+FFFD, and each opens its own folder.
     const QByteArray cafe = parent + "/caf\xe9", cafeGrave = parent + "/caf\xe8";
     const QByteArray inner = cafe + "/inner";
+    // QTemporaryDir removes through QDir, which does not see such names.
+    const auto removeCafes = qScopeGuard([&] {
+        std::filesystem::remove_all(cafe.toStdString());
+        std::filesystem::remove_all(cafeGrave.toStdString());
+    });
     for (const QByteArray &made : {cafe, cafeGrave, inner})
         QCOMPARE(mkdir(made.constData(), 0755), 0);
     const int icon = open(QByteArray(cafe + "/icon.ico").constData(), O_CREAT | O_WRONLY, 0644);
@@ -515,9 +519,9 @@ void TestFRMDir::unopenableFolderLeavesTheListUsable_data()
 void TestFRMDir::unopenableFolderLeavesTheListUsable()
 {
     QFETCH(bool, locked);
-    if (locked && runningAsRoot())
-        QSKIP("permissions do not stop root, so no folder is unreadable");
     const FolderFixture folder({QStringLiteral("alpha"), QStringLiteral("broken")});
+    const WithoutPermissionOverride asAnyUser;
+    QVERIFY(asAnyUser.holds());
     Chooser chooser;
     chooser.openFolder(folder.path());
     QVERIFY(chooser.showActive());

@@ -1,5 +1,7 @@
 #include "thumbnailfixtures.h"
 
+#include "tests/support/permissionoverride.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,6 @@
 #include <functional>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,17 +107,15 @@ struct Run
     QByteArray errors;
 };
 
-constexpr uid_t Nobody = 65534;
-
-// As nobody when we are the superuser, who reads any file.
+// Without the superuser's power to read any file, where asked.
 Run run(const QStringList &command, bool asUnprivileged = false)
 {
     QProcess process;
     process.setProgram(command.first());
     process.setArguments(command.sliced(1));
-    if (asUnprivileged && ::geteuid() == 0) {
+    if (asUnprivileged) {
         process.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            if (!dropPermissionOverrideForExec())
                 ::_exit(125);
         });
     }
@@ -329,8 +328,6 @@ void TestThumbnailer::hostileFiles()
     const QString output = out.filePath(QStringLiteral("thumbnail.png"));
 
     const Run result = run(thumbnailCommand(uriOf(input), output, 128), asUnprivileged);
-    if (asUnprivileged && !result.started && ::geteuid() == 0)
-        QSKIP("the build folder is closed to nobody; a normal user's run covers this case");
     QVERIFY2(result.exitCode == 1, result.errors.constData());
     QVERIFY2(result.errors.startsWith("trovella-thumbnailer: ") && result.errors.count('\n') == 1 &&
                  result.errors.endsWith('\n'),
