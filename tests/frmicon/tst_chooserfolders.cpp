@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -57,6 +59,9 @@ void TestChooserFolders::iconsOfAFolderOpenedInTheChooser()
     QFETCH(QString, shown);
     IconFolder parent;
     const QByteArray folder = QFile::encodeName(parent.path()) + '/' + name;
+    // The parent is removed through QDir, which does not see names that are not UTF-8.
+    const auto removeFolder =
+        qScopeGuard([&] { std::filesystem::remove_all(folder.toStdString()); });
     QCOMPARE(mkdir(folder.constData(), 0755), 0);
     QVERIFY(writeIcons(folder, 3));
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,9 @@ void TestFileList::keepsNamesThatAreNotUtf8()
     QTemporaryDir dir;
     const QByteArray latin1Name("caf\xe9.ico");
     touch(dir, latin1Name);
+    // QTemporaryDir removes through QDir, which does not see such names.
+    const auto removeName =
+        qScopeGuard([&] { unlink(joinPath(folderBytes(dir), latin1Name).constData()); });
 
     const FileList list = FileList::read(folderBytes(dir));
     QCOMPARE(list.count(), 1);
