@@ -2,6 +2,8 @@
 JOBS ?= $(shell nproc)
 # Where `make package` builds; the package checks build in a folder of their own.
 PACKAGE_DIR ?= build-package
+# OFF makes a test that skips a case fail, as CI wants; ON lists the skipped cases after the run.
+TESTS_MAY_SKIP ?= ON
 
 .PHONY: setup setup-run program run samples build test package deb asan clean
 
@@ -25,11 +27,20 @@ samples: program
 	cmake --build --preset default -j $(JOBS) --target samples
 
 build: setup
-	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON -DTROVELLA_WERROR=ON
+	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON -DTROVELLA_WERROR=ON \
+	  -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP)
 	cmake --build --preset default -j $(JOBS)
 
+# Runs the tests of the tree $(1) with ctest's arguments $(2), then names every case a test
+# skipped on this machine and why, keeping ctest's exit status.
+define run_tests
+	@status=0; ctest $(2) -j $(JOBS) || status=$$?; \
+	  grep -h '^SKIP ' $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sed 's/^/skipped: /'; \
+	  exit $$status
+endef
+
 test: build
-	ctest --preset default -j $(JOBS)
+	$(call run_tests,build,--preset default)
 
 package: setup
 	@$(MAKE) --no-print-directory deb
@@ -41,9 +52,9 @@ deb:
 	cd $(PACKAGE_DIR) && cpack
 
 asan: setup
-	cmake --preset asan
+	cmake --preset asan -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP)
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) -LE install
+	$(call run_tests,build-asan,--preset asan -LE install)
 
 clean:
 	rm -rf build build-asan build-fuzz build-package
