@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 PACKAGE_DIR ?= build-package
 # OFF makes a test that skips a case fail, as CI wants; ON lists the skipped cases after the run.
 TESTS_MAY_SKIP ?= ON
+# A folder of other projects' icon files with their truth.tsv, checked by a test when it is set.
+EXTERNAL_CORPUS ?=
 
 .PHONY: setup setup-run program run samples build test package deb asan clean
 
@@ -28,7 +30,7 @@ samples: program
 
 build: setup
 	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON -DTROVELLA_WERROR=ON \
-	  -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP)
+	  -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP) -DTROVELLA_EXTERNAL_CORPUS=$(EXTERNAL_CORPUS)
 	cmake --build --preset default -j $(JOBS)
 
 # Runs the tests of the tree $(1) with ctest's arguments $(2), then names every case a test
