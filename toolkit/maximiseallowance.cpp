@@ -9,9 +9,12 @@
 
 namespace {
 // Follows one window's state: the moment a maximise is requested, before the compositor answers,
-// its largest size is lifted, so that Qt takes the size the compositor then gives.
+// its largest size is lifted, so that Qt takes the size the compositor then gives. Its meta-object
+// tells it apart from the window's other children.
 class WindowAllowance final : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit WindowAllowance(QWindow &window)
         : QObject(&window)
@@ -71,3 +74,5 @@ void allowFixedWindowsToMaximise(QGuiApplication &app)
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         app.installEventFilter(new AllowanceGiver(&app));
 }
+
+#include "maximiseallowance.moc"

@@ -20,15 +20,21 @@ void TestMaximiseAllowance::largestSizeFollowsTheRequestedState_data()
     QTest::addColumn<QSize>("maximum");
     QTest::addColumn<int>("state");
     QTest::addColumn<bool>("lifted");
+    QTest::addColumn<bool>("otherChild"); // a plain QObject the window holds before its allowance
     const QSize fixed(344, 152);
     const QSize unbounded = QWindow().maximumSize();
-    QTest::newRow("fixed, maximised") << fixed << fixed << int(Qt::WindowMaximized) << true;
-    QTest::newRow("fixed, full screen") << fixed << fixed << int(Qt::WindowFullScreen) << true;
-    QTest::newRow("fixed, minimised") << fixed << fixed << int(Qt::WindowMinimized) << false;
+    QTest::newRow("fixed, maximised")
+        << fixed << fixed << int(Qt::WindowMaximized) << true << false;
+    QTest::newRow("fixed, maximised, beside another child")
+        << fixed << fixed << int(Qt::WindowMaximized) << true << true;
+    QTest::newRow("fixed, full screen")
+        << fixed << fixed << int(Qt::WindowFullScreen) << true << false;
+    QTest::newRow("fixed, minimised")
+        << fixed << fixed << int(Qt::WindowMinimized) << false << false;
     QTest::newRow("resizable, maximised")
-        << QSize(100, 100) << unbounded << int(Qt::WindowMaximized) << false;
+        << QSize(100, 100) << unbounded << int(Qt::WindowMaximized) << false << false;
     QTest::newRow("only a largest size, maximised")
-        << QSize(0, 0) << fixed << int(Qt::WindowMaximized) << false;
+        << QSize(0, 0) << fixed << int(Qt::WindowMaximized) << false << false;
 }
 
 void TestMaximiseAllowance::largestSizeFollowsTheRequestedState()
@@ -37,9 +43,12 @@ void TestMaximiseAllowance::largestSizeFollowsTheRequestedState()
     QFETCH(QSize, maximum);
     QFETCH(int, state);
     QFETCH(bool, lifted);
+    QFETCH(bool, otherChild);
     QWindow window;
     window.setMinimumSize(minimum);
     window.setMaximumSize(maximum);
+    if (otherChild)
+        new QObject(&window);
     allowToMaximise(window);
     allowToMaximise(window); // a second allowance changes nothing
 
