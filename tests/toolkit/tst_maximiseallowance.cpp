@@ -1,10 +1,12 @@
 #include "toolkit/maximiseallowance.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
 
-// A fixed-size window lets go of its largest size while a maximise is asked for, and only then.
+// A fixed-size window lets go of its largest size while a maximise is asked for, and only then,
+// until its platform has made it normal again.
 class TestMaximiseAllowance : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ void TestMaximiseAllowance::largestSizeFollowsTheRequestedState()
     QWindow window;
     window.setMinimumSize(minimum);
     window.setMaximumSize(maximum);
+    window.create(); // its platform window reports the states it takes
     if (otherChild)
         new QObject(&window);
     allowToMaximise(window);
@@ -56,9 +59,13 @@ void TestMaximiseAllowance::largestSizeFollowsTheRequestedState()
     QCOMPARE(window.maximumSize() != maximum, lifted);
     if (lifted)
         QCOMPARE(window.maximumSize(), QWindow().maximumSize());
+    QCoreApplication::processEvents(); // the platform's answer keeps it so
+    QCOMPARE(window.maximumSize() != maximum, lifted);
 
+    // Asked to be normal again, the window keeps its room until the platform has made it so.
     window.setWindowStates(Qt::WindowNoState);
-    QCOMPARE(window.maximumSize(), maximum);
+    QCOMPARE(window.maximumSize() != maximum, lifted);
+    QTRY_COMPARE(window.maximumSize(), maximum);
     QCOMPARE(window.minimumSize(), minimum);
 }
 
