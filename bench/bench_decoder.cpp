@@ -217,7 +217,7 @@ public:
     {
         for (const Run &run : runs) {
             const auto rate = run.counters.find("icons/s");
-            if (run.error_occurred || rate == run.counters.end())
+            if (rate == run.counters.end()) // a run that failed has no rate
                 continue;
             const QString name = QString::fromStdString(run.run_name.function_name);
             if (run.run_type == Run::RT_Iteration)
@@ -280,8 +280,9 @@ int main(int argc, char *argv[])
             const std::string name = set.name.toStdString() + '/' + readerName;
             benchmark::RegisterBenchmark(name.c_str(), [&set, reader](benchmark::State &state) {
                 reader(state, set);
-                state.counters["icons/s"] = benchmark::Counter(
-                    double(set.paths.size()), benchmark::Counter::kIsIterationInvariantRate);
+                if (!state.error_occurred())
+                    state.counters["icons/s"] = benchmark::Counter(
+                        double(set.paths.size()), benchmark::Counter::kIsIterationInvariantRate);
             })->Unit(benchmark::kMillisecond);
         }
     }

@@ -174,6 +174,9 @@ void loadLargeFolder(benchmark::State &state, Folders &folders)
         window.LoadIcons(0);
     if (window.state().IconCount != LargeFolderFiles)
         state.SkipWithError("the folder was not listed whole");
+    else
+        state.counters["files/s"] =
+            benchmark::Counter(LargeFolderFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void readdirAndSort(benchmark::State &state, Folders &folders)
@@ -188,16 +191,19 @@ void readdirAndSort(benchmark::State &state, Folders &folders)
         std::sort(names.begin(), names.end());
         benchmark::DoNotOptimize(names.data());
     }
+    state.counters["files/s"] =
+        benchmark::Counter(LargeFolderFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Real time of each benchmark, for the ratios after the table.
+// Real time of each benchmark, for the ratios after the table. Every benchmark here reports a
+// rate, and a run that failed reports none.
 class TimeCollector : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (!run.error_occurred)
+            if (!run.counters.empty())
                 m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);

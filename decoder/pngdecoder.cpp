@@ -112,10 +112,10 @@ quint16 bigEndian16(const uchar *at)
     return qFromBigEndian<quint16>(at);
 }
 
-// 16-bit samples to 8 bits, rounded as Qt rounds them.
+// A 16-bit sample as 8 bits: the nearest of value × 255 / 65535, which never falls halfway.
 uchar narrowed(quint16 value)
 {
-    return uchar((value + 128 - (value >> 8)) >> 8);
+    return uchar((value + 128) / 257);
 }
 
 // The IDAT chunks' data, in order. The inflater wants it in one piece: a lone chunk's data is used

@@ -2,13 +2,12 @@
 
 #include "decoder/pictureloader.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace IcoFixtures;
@@ -56,21 +55,70 @@ QList<QRgb> coloursFor(int bitsPerPixel, bool fiveSixFive)
     }
 }
 
+// A 16-bit sample as 8 bits: the nearest value of the smaller range.
+int eightBits(int sample)
+{
+    return qRound(sample * 255.0 / 65535.0);
+}
+
+// A 16-bit sample of channel `c` at x, y, at every distance from the 8-bit values in turn.
+int sample16(int x, int y, int c)
+{
+    return (x * 20011 + y * 7919 + c * 30011) & 0xFFFF;
+}
+
+// The samples of one pixel, as an image stores them.
+using Samples = std::function<QList<int>(int x, int y)>;
+
+// An image of Qt's 8- or 16-bit grey or 16-bit RGBA format holding `samples(x, y)`, and the
+// pixels it shows.
+std::pair<QImage, QImage> storedAndShown(QImage::Format format, QSize size, const Samples &samples)
+{
+    QImage stored(size, format);
+    QImage shown(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QList<int> sample = samples(x, y);
+            QList<int> value = sample;
+            if (format != QImage::Format_Grayscale8)
+                std::transform(value.begin(), value.end(), value.begin(), eightBits);
+            switch (format) {
+            case QImage::Format_Grayscale8:
+                stored.scanLine(y)[x] = uchar(sample[0]);
+                break;
+            case QImage::Format_Grayscale16:
+                reinterpret_cast<quint16 *>(stored.scanLine(y))[x] = quint16(sample[0]);
+                break;
+            default:
+                reinterpret_cast<QRgba64 *>(stored.scanLine(y))[x] = QRgba64::fromRgba64(
+                    quint16(sample[0]), quint16(sample[1]), quint16(sample[2]), quint16(sample[3]));
+            }
+            shown.setPixel(x, y,
+                           value.size() == 1 ? qRgb(value[0], value[0], value[0])
+                                             : qRgba(value[0], value[1], value[2], value[3]));
+        }
+    }
+    return {stored, shown};
+}
+
+// An indexed image of `colours`, index by index as pattern() lays them out.
+QImage indexedPattern(QImage::Format format, QSize size, const QList<QRgb> &colours)
+{
+    QImage image(size, format);
+    image.setColorTable(colours);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, uint(3 * x + 7 * y) % uint(colours.size()));
+    }
+    return image;
+}
+
 QImage decodedImage(const QByteArray &file, qsizetype index = 0)
 {
     const Picture decoded = IconBytes(file).file.decodeImage(index);
     if (!decoded.isValid())
         qWarning("%s", qPrintable(decoded.errorText));
     return decoded.image;
-}
-
-QImage readWithQt(const QByteArray &file)
-{
-    QBuffer buffer;
-    buffer.setData(file);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    return reader.read();
 }
 
 // One 1 x 1 image of the given depth with its pixel bits replaced by `pixel`.
@@ -122,9 +170,6 @@ QList<IcoWriter::Entry> squares(const QList<std::pair<int, int>> &sizeAndDepth)
     }
     return entries;
 }
-
-// The samples of one pixel of a hand-made PNG image.
-using Samples = std::function<QList<int>(int x, int y)>;
 
 // A PNG image's rows before compression, each with filter byte 0, in the seven passes of Adam7
 // when interlaced; samples are packed most significant bit first, 16-bit ones big-endian.
@@ -250,8 +295,6 @@ private slots:
     void cellPicture();
     void scalesDownSmoothly();
     void readsTheDirectoryThenOnlyTheImageTried();
-    void agreesWithQtWhereQtFollowsTheFormat_data();
-    void agreesWithQtWhereQtFollowsTheFormat();
 };
 
 void TestIconDecoder::decodesEveryDepth_data()
@@ -260,20 +303,27 @@ void TestIconDecoder::decodesEveryDepth_data()
     QTest::addColumn<bool>("mask");
     QTest::addColumn<bool>("bitfields");
     QTest::addColumn<int>("headerSize");
+    QTest::addColumn<QSize>("size");
 
-    for (const int depth : {1, 4, 8, 16, 24, 32}) {
-        for (const bool mask : {true, false}) {
-            QTest::addRow("%d bits%s", depth, mask ? "" : ", no mask")
-                << depth << mask << false << 40;
+    // 19 x 13: rows that need padding, and bytes shared by pixels at every small depth; 33 x 17:
+    // rows of several words at every depth, and odd padding.
+    const QSize small(19, 13);
+    for (const QSize size : {small, QSize(33, 17)}) {
+        for (const int depth : {1, 4, 8, 16, 24, 32}) {
+            for (const bool mask : {true, false}) {
+                QTest::addRow("%d bits%s, %d x %d", depth, mask ? "" : ", no mask", size.width(),
+                              size.height())
+                    << depth << mask << false << 40 << size;
+            }
         }
     }
     for (const int depth : {16, 32}) {
         for (const int headerSize : {40, 108, 124})
             QTest::addRow("%d bits, bit fields, %d-byte header", depth, headerSize)
-                << depth << true << true << headerSize;
+                << depth << true << true << headerSize << small;
     }
     for (const int depth : {8, 24, 32})
-        QTest::addRow("%d bits, 124-byte header", depth) << depth << true << false << 124;
+        QTest::addRow("%d bits, 124-byte header", depth) << depth << true << false << 124 << small;
 }
 
 void TestIconDecoder::decodesEveryDepth()
@@ -282,9 +332,10 @@ void TestIconDecoder::decodesEveryDepth()
     QFETCH(bool, mask);
     QFETCH(bool, bitfields);
     QFETCH(int, headerSize);
+    QFETCH(QSize, size);
 
-    // 19 x 13: rows that need padding, and bytes shared by pixels at every small depth.
-    const QImage source = pattern(19, 13, coloursFor(bitsPerPixel, bitfields), 5);
+    const QImage source =
+        pattern(size.width(), size.height(), coloursFor(bitsPerPixel, bitfields), 5);
     IcoWriter::Entry e = entry(source, bitsPerPixel, mask);
     e.bitfields = bitfields;
     e.headerSize = headerSize;
@@ -440,24 +491,43 @@ void TestIconDecoder::colourTableOfAnyLength()
 
 void TestIconDecoder::pngEntries_data()
 {
+    // Each image is written by Qt in the PNG form of its own format, pixels as we stored them.
     QTest::addColumn<QImage>("source");
+    QTest::addColumn<QImage>("expected");
     QTest::addColumn<int>("bitsPerPixel");
-    const QImage picture = pattern(20, 12, coloursFor(32, false), 4);
-    QTest::newRow("RGBA") << picture << 32;
-    QTest::newRow("RGB") << picture.convertToFormat(QImage::Format_RGB32) << 24;
-    QTest::newRow("grey") << picture.convertToFormat(QImage::Format_Grayscale8) << 8;
-    QTest::newRow("16-bit grey") << picture.convertToFormat(QImage::Format_Grayscale16) << 16;
-    QTest::newRow("16-bit RGBA") << picture.convertToFormat(QImage::Format_RGBA64) << 64;
-    QTest::newRow("palette")
-        << pattern(20, 12, IcoWriter::standardPalette16()).convertToFormat(QImage::Format_Indexed8)
-        << 8;
-    QTest::newRow("1-bit palette")
-        << pattern(20, 12, coloursFor(1, false)).convertToFormat(QImage::Format_Mono) << 1;
+    const QSize size(20, 12);
+    const QImage picture = pattern(size.width(), size.height(), coloursFor(32, false), 4);
+    QTest::newRow("RGBA") << picture << picture << 32;
+    const QImage colour = pattern(size.width(), size.height(), coloursFor(24, false));
+    QImage rgb = colour;
+    rgb.reinterpretAsFormat(QImage::Format_RGB32); // every pixel opaque already
+    QTest::newRow("RGB") << rgb << colour << 24;
+    const auto [grey, greyShown] =
+        storedAndShown(QImage::Format_Grayscale8, size,
+                       [](int x, int y) { return QList<int>{(x * 13 + y * 29) & 0xFF}; });
+    QTest::newRow("grey") << grey << greyShown << 8;
+    const auto [grey16, grey16Shown] =
+        storedAndShown(QImage::Format_Grayscale16, size,
+                       [&](int x, int y) { return QList<int>{sample16(x, y, 0)}; });
+    QTest::newRow("16-bit grey") << grey16 << grey16Shown << 16;
+    const auto [rgba64, rgba64Shown] =
+        storedAndShown(QImage::Format_RGBA64, size, [&](int x, int y) {
+            return QList<int>{sample16(x, y, 0), sample16(x, y, 1), sample16(x, y, 2),
+                              y == 0 ? 0xFFFF : sample16(x, y, 3)};
+        });
+    QTest::newRow("16-bit RGBA") << rgba64 << rgba64Shown << 64;
+    const QList<QRgb> palette = IcoWriter::standardPalette16();
+    QTest::newRow("palette") << indexedPattern(QImage::Format_Indexed8, size, palette)
+                             << pattern(size.width(), size.height(), palette) << 8;
+    const QList<QRgb> blackAndWhite = coloursFor(1, false);
+    QTest::newRow("1-bit palette") << indexedPattern(QImage::Format_Mono, size, blackAndWhite)
+                                   << pattern(size.width(), size.height(), blackAndWhite) << 1;
 }
 
 void TestIconDecoder::pngEntries()
 {
     QFETCH(QImage, source);
+    QFETCH(QImage, expected);
     QFETCH(int, bitsPerPixel);
     const QByteArray png = IcoWriter::imageFile(source, "PNG");
     for (const QByteArray &file : {iconHolding(png), png}) {
@@ -466,7 +536,7 @@ void TestIconDecoder::pngEntries()
         QCOMPARE(decoded.format.kind, ImageKind::Png);
         QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
         QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
-        COMPARE_PIXELS(decoded.image, source.convertToFormat(QImage::Format_ARGB32));
+        COMPARE_PIXELS(decoded.image, expected);
     }
 }
 
@@ -544,10 +614,6 @@ void TestIconDecoder::handMadePngs_data()
                return qRgba(grey, grey, grey, (x + y) % 16 == 5 ? 0 : 255);
            });
 
-    const auto sample16 = [](int x, int y, int c) {
-        return (x * 20011 + y * 7919 + c * 30011) & 0xFFFF;
-    };
-    const auto narrowed = [](int value) { return (value + 128 - (value >> 8)) >> 8; };
     QTest::newRow("16-bit RGB with a transparent colour, interlaced")
         << pngOf(
                QSize(5, 4), 16, 2, true,
@@ -558,8 +624,17 @@ void TestIconDecoder::handMadePngs_data()
                         bigEndian(quint32(sample16(1, 1, 0)) << 16 | quint32(sample16(1, 1, 1)))
                             .append(bigEndian(quint32(sample16(1, 1, 2)) << 16).left(2))))
         << imageOf(QSize(5, 4), [&](int x, int y) {
-               return qRgba(narrowed(sample16(x, y, 0)), narrowed(sample16(x, y, 1)),
-                            narrowed(sample16(x, y, 2)), x == 1 && y == 1 ? 0 : 255);
+               return qRgba(eightBits(sample16(x, y, 0)), eightBits(sample16(x, y, 1)),
+                            eightBits(sample16(x, y, 2)), x == 1 && y == 1 ? 0 : 255);
+           });
+
+    const QSize everyValue(256, 256);
+    const auto value = [](int x, int y) { return y << 8 | x; };
+    QTest::newRow("16-bit grey, every value")
+        << pngOf(everyValue, 16, 0, false, [&](int x, int y) { return QList<int>{value(x, y)}; })
+        << imageOf(everyValue, [&](int x, int y) {
+               const int grey = eightBits(value(x, y));
+               return qRgb(grey, grey, grey);
            });
 }
 
@@ -763,32 +838,6 @@ void TestIconDecoder::readsTheDirectoryThenOnlyTheImageTried()
         }
     }
     QCOMPARE(readBeyondHeader, QList<int>{1});
-}
-
-void TestIconDecoder::agreesWithQtWhereQtFollowsTheFormat_data()
-{
-    QTest::addColumn<int>("bitsPerPixel");
-    QTest::addColumn<bool>("mask");
-    // Qt ignores the AND mask of 24-bit images and shows 32-bit ones without alpha as
-    // transparent, against the format's rules; these rows leave those out.
-    QTest::newRow("1 bit") << 1 << true;
-    QTest::newRow("4 bits") << 4 << true;
-    QTest::newRow("8 bits") << 8 << true;
-    QTest::newRow("24 bits, no mask") << 24 << false;
-    QTest::newRow("32 bits") << 32 << true;
-}
-
-void TestIconDecoder::agreesWithQtWhereQtFollowsTheFormat()
-{
-    QFETCH(int, bitsPerPixel);
-    QFETCH(bool, mask);
-    // Qt rounds semi-transparent pixels through premultiplied alpha: opaque colours only.
-    const QList<QRgb> colours = coloursFor(bitsPerPixel == 32 ? 24 : bitsPerPixel, false);
-    IcoWriter::Entry e = entry(pattern(33, 17, colours, 6), bitsPerPixel, mask);
-    if (bitsPerPixel == 4)
-        e.palette = IcoWriter::standardPalette16();
-    const QByteArray file = icon(e);
-    COMPARE_PIXELS(decodedImage(file), readWithQt(file));
 }
 
 QTEST_MAIN(TestIconDecoder)

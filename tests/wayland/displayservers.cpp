@@ -17,6 +17,12 @@ QProcessEnvironment withoutSessionDisplays(QProcessEnvironment environment)
         environment.remove(QString::fromLatin1(name));
     return environment;
 }
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
 } // namespace
 
 ServerProcess::ServerProcess(const QString &program, const QStringList &arguments,
@@ -116,14 +122,13 @@ bool NestedCompositor::startWeston(const QProcessEnvironment &environment)
     // A configuration of its own, so that the user's does not count: without the on-screen
     // keyboard, which would cover the windows, and without the panel, whose late arrival shrinks
     // the room of a window maximised before it (Qt 6.4 can then answer weston with its old size).
+    // No key repeats: a client that stalls past the repeat delay would type a key twice.
     const QString config = m_runtimeDir + QStringLiteral("/weston.ini");
-    QFile file(config);
-    const QByteArray settings = "[core]\nidle-time=0\n"
-                                "[shell]\npanel-position=none\n"
-                                "[input-method]\npath=\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
+    if (!writeFile(config, "[core]\nidle-time=0\n"
+                           "[shell]\npanel-position=none\n"
+                           "[input-method]\npath=\n"
+                           "[keyboard]\nrepeat-rate=0\n"))
         return false;
-    file.close();
     m_socket = "trovella-weston";
     m_process = std::make_unique<ServerProcess>(
         weston,
@@ -160,6 +165,14 @@ bool NestedCompositor::startMutter(QProcessEnvironment environment)
         return false;
     }
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    // Settings of its own, in a file: no key repeats, as for weston.
+    const QString settings = m_runtimeDir + QStringLiteral("/config/glib-2.0/settings");
+    if (!QDir().mkpath(settings) ||
+        !writeFile(settings + QStringLiteral("/keyfile"),
+                   "[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n"))
+        return false;
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_runtimeDir + QStringLiteral("/config"));
     environment.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"), QStringLiteral("1024x768"));
     m_socket = "trovella-mutter";
     m_process = std::make_unique<ServerProcess>(

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,7 +109,9 @@ bool survivedMaximise(const QString &line, bool mustMaximise)
            (!mustMaximise || line.contains(QLatin1String("maximised=yes")));
 }
 
-// The top-left corner of a window's client area, as the X server has placed it.
+// The top-left corner of the probe's window of the given title, as the X server has placed it.
+// The window is told by its program's class too: mutter 44 and later draw the frames in an X
+// client of their own, and give each frame window the title of the window it holds.
 QString xPosition(const NestedCompositor &compositor, const QString &title)
 {
     QProcess xwininfo;
@@ -117,16 +120,19 @@ QString xPosition(const NestedCompositor &compositor, const QString &title)
                        QString::fromLatin1(compositor.xwaylandDisplay()));
     environment.insert(QStringLiteral("XAUTHORITY"), compositor.xwaylandAuthority());
     xwininfo.setProcessEnvironment(environment);
-    xwininfo.start(installedProgram(QStringLiteral("xwininfo")), {QStringLiteral("-name"), title});
+    xwininfo.start(installedProgram(QStringLiteral("xwininfo")),
+                   {QStringLiteral("-root"), QStringLiteral("-tree")});
     xwininfo.waitForFinished();
-    const QString info = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    const auto value = [&](const QString &key) {
-        const qsizetype at = info.indexOf(key);
-        return at < 0 ? QString()
-                      : info.mid(at + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
-    };
-    return value(QStringLiteral("Absolute upper-left X:")) + QLatin1Char(',') +
-           value(QStringLiteral("Absolute upper-left Y:"));
+    // A line of the tree: id "title": ("instance" "class")  geometry in its parent  +x+y
+    const QRegularExpression line(
+        QStringLiteral("^\\s*0x[0-9a-f]+ \"%1\": \\(\"desktopsessionprobe\" \"[^\"]*\"\\)"
+                       "\\s+\\S+\\s+\\+(-?\\d+)\\+(-?\\d+)\\s*$")
+            .arg(QRegularExpression::escape(title)),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found =
+        line.match(QString::fromLocal8Bit(xwininfo.readAllStandardOutput()));
+    return found.hasMatch() ? found.captured(1) + QLatin1Char(',') + found.captured(2)
+                            : QStringLiteral("(no such window)");
 }
 } // namespace
 
