@@ -2,6 +2,7 @@
 // Writes the SIZE x SIZE image of an icon file as PNG, decoded by the program's own loader, for
 // the desktop's icon theme. A build tool: users' machines need nothing else to draw the icons.
 #include "decoder/pictureloader.h"
+#include "tools/pngfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,7 +38,8 @@ int main(int argc, char *argv[])
     if (image.size() != QSize(size, size))
         return fail(args[1] + u": holds no " + args[2] + u" x " + args[2] + u" image");
     image.setDevicePixelRatio(1);
-    if (!image.save(args[3], "PNG"))
-        return fail(args[3] + u": cannot be written");
+    const QString failure = PngFile::write(image, QFile::encodeName(args[3]));
+    if (!failure.isEmpty())
+        return fail(args[3] + u": cannot be written: " + failure);
     return 0;
 }

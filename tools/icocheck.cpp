@@ -10,8 +10,8 @@
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
 #include "tools/imagehash.h"
+#include "tools/pngfile.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QList>
 
@@ -86,21 +86,6 @@ void printLine(const QByteArray &name, const QByteArray &text)
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
 }
 
-bool writePng(const QImage &image, const QByteArray &path)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return false;
-    std::FILE *file = std::fopen(path.constData(), "wb");
-    if (!file)
-        return false;
-    const bool written =
-        std::fwrite(png.constData(), 1, size_t(png.size()), file) == size_t(png.size());
-    return std::fclose(file) == 0 && written;
-}
-
 class Checker
 {
 public:
@@ -138,9 +123,11 @@ private:
         if (m_options.pngFolder.isEmpty())
             return true;
         const QByteArray pngPath = m_options.pngFolder + '/' + pngName + ".png";
-        if (writePng(decoded.image, pngPath))
+        const QString failure = PngFile::write(decoded.image, pngPath);
+        if (failure.isEmpty())
             return true;
-        std::fprintf(stderr, "icocheck: cannot write %s\n", pngPath.constData());
+        std::fprintf(stderr, "icocheck: cannot write %s: %s\n", pngPath.constData(),
+                     failure.toUtf8().constData());
         return false;
     }
 

@@ -28,6 +28,12 @@ void TestInputPath::inputPath_data()
                                    << QByteArray("/icons/\xc3\xa9t\xc3\xa9.ico");
     QTest::newRow("bytes that are no UTF-8")
         << QByteArray("file:///icons/%FF.ico") << QByteArray("/icons/\xff.ico");
+    QTest::newRow("file URI without a host")
+        << QByteArray("file:/icons/a%20b.ico") << QByteArray("/icons/a b.ico");
+    QTest::newRow("without a host, in capitals")
+        << QByteArray("FILE:/a.ico") << QByteArray("/a.ico");
+    QTest::newRow("file: before a relative path")
+        << QByteArray("file:a.ico") << QByteArray("file:a.ico");
     QTest::newRow("localhost") << QByteArray("file://localhost/a.ico") << QByteArray("/a.ico");
     QTest::newRow("scheme in capitals") << QByteArray("FILE:///a.ico") << QByteArray("/a.ico");
     QTest::newRow("another host") << QByteArray("file://server/a.ico") << QByteArray();

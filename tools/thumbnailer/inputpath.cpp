@@ -26,7 +26,13 @@ Picture badName(const char *reason)
 
 Checked<QByteArray> inputPath(const QByteArray &argument)
 {
-    // "scheme://" makes a URI; anything else, "a:b.ico" too, is a path.
+    // "file:/path" is a local file's URI without the empty host (RFC 8089).
+    constexpr qsizetype FileSchemeLength = 5; // "file:"
+    const QByteArray afterFileScheme = argument.mid(FileSchemeLength);
+    if (argument.left(FileSchemeLength).compare("file:", Qt::CaseInsensitive) == 0 &&
+        afterFileScheme.startsWith('/') && !afterFileScheme.startsWith("//"))
+        return QByteArray::fromPercentEncoding(afterFileScheme);
+    // Otherwise "scheme://" makes a URI; anything else, "a:b.ico" too, is a path.
     const qsizetype schemeEnd = argument.indexOf("://");
     if (schemeEnd < 0 || !isScheme(argument.first(schemeEnd)))
         return argument;

@@ -3,17 +3,15 @@
 //
 //     trovella-thumbnailer -s SIZE INPUT OUTPUT
 //
-// INPUT is a path or a file:// URI. OUTPUT becomes a PNG of at most SIZE x SIZE pixels. On any
+// INPUT is a path or a file: URI. OUTPUT becomes a PNG of at most SIZE x SIZE pixels. On any
 // failure the exit status is 1 (2 for bad usage), one line on stderr says why and no OUTPUT is
 // written. It starts no application object and needs no display.
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "tools/pngfile.h"
 #include "tools/thumbnailer/inputpath.h"
-#include "tools/thumbnailer/pngoutput.h"
 #include "tools/thumbnailer/thumbnail.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <optional>
@@ -84,7 +82,7 @@ int main(int argc, char **argv)
                     QStringLiteral("error %1 %2").arg(picture.errorCode).arg(picture.errorText));
     }
     const QString writeFailure =
-        Thumbnail::writePng(picture.image, QFile::decodeName(options->output));
+        PngFile::write(picture.image, options->output, PngFile::Existing::WriteInPlace);
     if (!writeFailure.isEmpty())
         return fail(options->output, QStringLiteral("cannot write: ") + writeFailure);
     return ExitWritten;
