@@ -232,6 +232,9 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
         const auto row = [&](const QByteArray &name, const IcoWriter::Entry &e, bool keepsAlpha) {
             QTest::addRow("%s, %s", where, name.constData()) << e << bitmapFile << keepsAlpha;
         };
+        // 32-bit pixels with no alpha mask keep alpha in their fourth byte in an icon; in a BMP
+        // file that byte is unused, whatever our encoder wrote there, and the picture opaque.
+        const bool fourthByteIsAlpha = !bitmapFile;
         for (const int depth : {1, 4, 8, 24}) {
             const QByteArray bits = QByteArray::number(depth) + " bits";
             row("core header, " + bits, form(depth, 12, None), false);
@@ -255,19 +258,21 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
             form(8, 40, RunLength, {}, false, QSize(300, 5)), false);
         row("RLE4, 300 wide", form(4, 40, RunLength, {}, false, QSize(300, 5)), false);
 
+        for (const int headerSize : {40, 52, 56, 108, 124}) {
+            row("32 bits, " + QByteArray::number(headerSize) + "-byte header",
+                form(32, headerSize, None, Argb8888), fourthByteIsAlpha);
+        }
         for (const int headerSize : {52, 56}) {
             const QByteArray size = QByteArray::number(headerSize);
             row("16 bits, " + size + "-byte header, 5-5-5", form(16, headerSize, None, Rgb555),
                 false);
             row("16 bits, bit fields in a " + size + "-byte header, 5-6-5",
                 form(16, headerSize, Bitfields, Rgb565), false);
-            row("32 bits, " + size + "-byte header", form(32, headerSize, None, Argb8888), true);
             row("32 bits, bit fields in a " + size + "-byte header, 10-10-10-2",
                 form(32, headerSize, Bitfields, Abgr2101010), headerSize == 56);
         }
-        // Without an alpha mask, 32-bit bit fields keep alpha in the top byte.
         row("32 bits, bit fields in a 52-byte header, alpha in the top byte",
-            form(32, 52, Bitfields, Argb8888), true);
+            form(32, 52, Bitfields, Argb8888), fourthByteIsAlpha);
         row("16 bits, bit fields in a 56-byte header, 4-4-4-4", form(16, 56, Bitfields, Argb4444),
             true);
         row("16 bits, bit fields in a 56-byte header, 1-5-5-5", form(16, 56, Bitfields, Argb1555),
@@ -287,15 +292,15 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
 
         // Colours used above 8 bits: a palette the pixels follow but do not index.
         row("24 bits, 2 colours used", withOptimalPalette(form(24, 40, None)), false);
-        row("32 bits, 2 colours used", withOptimalPalette(form(32, 40, None)), true);
+        row("32 bits, 2 colours used", withOptimalPalette(form(32, 40, None)), fourthByteIsAlpha);
         row("32 bits, 2 colours used, no mask", withOptimalPalette(form(32, 40, None, {}, false)),
-            true);
+            fourthByteIsAlpha);
         row("16 bits, 2 colours used after the bit-field masks",
             withOptimalPalette(form(16, 40, Bitfields, Rgb565)), false);
         row("32 bits, 2 colours used after the alpha bit-field masks",
             withOptimalPalette(form(32, 40, AlphaBitfields, Abgr2101010)), true);
         row("32 bits, 2 colours used, 124-byte header", withOptimalPalette(form(32, 124, None)),
-            true);
+            fourthByteIsAlpha);
         row("24 bits, 2 colours used, 64-byte OS/2 header", withOptimalPalette(form(24, 64, None)),
             false);
     }
