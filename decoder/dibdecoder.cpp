@@ -431,16 +431,25 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
             return Picture::damaged("bit field masks that are not contiguous");
     }
 
-    // Pixels of 8 bits and fewer index the table. Above that, colours used counts an optional
-    // palette for paletted displays, which lies before the pixels all the same; it is skipped.
+    // Pixels of 8 bits and fewer index the table and follow it, or lie further on where a BMP
+    // file's pixel offset says. Above that, colours used counts an optional palette for paletted
+    // displays: a BMP file's pixel offset past the header says where the pixels are; without
+    // one, they follow the palette where the image holds both, and the header where it does not.
     const quint64 capacity = depth <= 8 ? 1u << depth : 0;
     const quint64 colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
     const quint64 tableEnd = tableOffset + colours * quint64(fields.paletteEntrySize);
-    if (tableEnd > imageSize)
-        return Picture::damaged("colour table truncated");
     header.paletteSize = int(std::min(colours, capacity));
+    if (!header.runLength)
+        header.stride = qsizetype(rowStride(quint64(width), depth));
+    const quint64 rowsSize = quint64(header.stride) * quint64(height);
+    quint64 pixelStart = std::max(tableEnd, pixelOffset);
+    if (depth <= 8 && tableEnd > imageSize)
+        return Picture::damaged("colour table truncated");
+    if (depth > 8 && pixelOffset >= tableOffset)
+        pixelStart = pixelOffset;
+    else if (depth > 8 && tableEnd + rowsSize > imageSize)
+        pixelStart = tableOffset;
 
-    const quint64 pixelStart = std::max(tableEnd, pixelOffset);
     quint64 pixelEnd = 0;
     if (header.runLength) {
         // A stream that stops short gives what it holds; one with no room for an escape is
@@ -452,8 +461,7 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
             return Picture::damaged("image data truncated");
         pixelEnd = pixelStart + size;
     } else {
-        header.stride = qsizetype(rowStride(quint64(width), depth));
-        pixelEnd = pixelStart + quint64(header.stride) * quint64(height);
+        pixelEnd = pixelStart + rowsSize;
         if (pixelEnd > imageSize)
             return Picture::damaged("image data truncated");
     }

@@ -390,7 +390,8 @@ DibBytes dibData(const QImage &image, const Entry &entry, Storage storage, bool 
     const int storedHeight = storage == Storage::IconImage ? 2 * height : height;
 
     DibBytes dib;
-    const auto coloursUsed = quint32(isPaletted(entry.bitsPerPixel) ? 0 : palette.size());
+    const auto tableColours = quint32(isPaletted(entry.bitsPerPixel) ? 0 : palette.size());
+    const quint32 coloursUsed = entry.coloursUsed != 0 ? entry.coloursUsed : tableColours;
     appendHeader(dib.bytes, entry, width, topDown ? -storedHeight : storedHeight, sizeImage,
                  coloursUsed);
     for (const quint32 word : masksAfterHeader(entry))

@@ -28,6 +28,9 @@ struct Entry
     // header's colours used, a palette for paletted displays that the pixels do not index.
     // Headers without that field (12 and 16 bytes) write none.
     QList<QRgb> optimalPalette;
+    // When not 0, the header's colours used, in place of the size of the table written: a count
+    // no table in the file stands for.
+    quint32 coloursUsed = 0;
     // 16 and 32 bits: BI_BITFIELDS with `masks`, or with alphaBitfields BI_ALPHABITFIELDS,
     // whose alpha mask follows a header too short to hold it.
     bool bitfields = false;

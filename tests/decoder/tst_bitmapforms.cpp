@@ -112,6 +112,13 @@ IcoWriter::Entry withOptimalPalette(IcoWriter::Entry e)
     return e;
 }
 
+// `e` with a header that counts `colours` of an optimal palette that the file does not hold.
+IcoWriter::Entry withColoursCounted(IcoWriter::Entry e, quint32 colours)
+{
+    e.coloursUsed = colours;
+    return e;
+}
+
 // What a form without an alpha channel shows of `image`: every colour opaque, and each
 // transparent pixel transparent where the AND mask or the run-length stream can say so,
 // black (as written) elsewhere.
@@ -303,6 +310,16 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
             fourthByteIsAlpha);
         row("24 bits, 2 colours used, 64-byte OS/2 header", withOptimalPalette(form(24, 64, None)),
             false);
+        // Colours used counting a palette the image does not hold: a BMP file's pixel offset
+        // says where the pixels are, an icon's follow the header. The image would hold a table
+        // of 23 colours, but not its pixels after it: its AND mask takes 22 words.
+        for (const quint32 colours : {23u, 0x40000000u, 0xFFFFFFFFu})
+            row("32 bits, " + QByteArray::number(colours) + " colours used, none written",
+                withColoursCounted(form(32, 40, None, Argb8888), colours), fourthByteIsAlpha);
+        row("24 bits, 16777216 colours used, none written",
+            withColoursCounted(form(24, 40, None), 1u << 24), false);
+        row("16 bits, 1073741824 colours used after the bit-field masks, none written",
+            withColoursCounted(form(16, 40, Bitfields, Rgb565), 0x40000000), false);
     }
 }
 

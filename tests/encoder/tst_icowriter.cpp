@@ -95,6 +95,7 @@ private slots:
     void headerForms();
     void optimalPalette_data();
     void optimalPalette();
+    void coloursUsedWithoutItsTable();
     void runLengthEncoding_data();
     void runLengthEncoding();
     void runLengthStreamEscapes();
@@ -318,6 +319,18 @@ void TestIcoWriter::optimalPalette()
         QVERIFY(samePixels(
             QImage::fromData(file, "BMP").convertToFormat(QImage::Format_ARGB32),
             e.image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32)));
+}
+
+// A count of colours that no table follows, as some writers of 24-bit files leave it.
+void TestIcoWriter::coloursUsedWithoutItsTable()
+{
+    IcoWriter::Entry e = entry(testPattern(5, 3), 24);
+    e.coloursUsed = 1u << 24;
+    const QByteArray data = IcoWriter::imageData(e);
+    QCOMPARE(u32At(data, 32), 1u << 24);
+    constexpr int MaskBytes = 3 * 4;
+    QCOMPARE(data.size(), 40 + 3 * 16 + MaskBytes);
+    QCOMPARE(u32At(IcoWriter::bitmapFile(e), 10), quint32(14 + 40));
 }
 
 void TestIcoWriter::runLengthEncoding_data()
