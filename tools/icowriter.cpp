@@ -417,6 +417,8 @@ quint8 directorySize(int pixels)
 
 QByteArray imageData(const Entry &entry)
 {
+    if (entry.png && !entry.pixels.isEmpty())
+        return entry.pixels;
     const QImage image = entry.image.convertToFormat(QImage::Format_ARGB32);
     return entry.png ? imageFile(image, "PNG") : dibData(image, entry, Storage::IconImage).bytes;
 }
@@ -451,7 +453,7 @@ QByteArray write(const QList<Entry> &entries, Type type)
             appendU16(out, 1);
             appendU16(out, quint16(entry.bitsPerPixel));
         }
-        appendU32(out, quint32(images[i].size()));
+        appendU32(out, quint32(images[i].size() - entry.countedShortBy));
         appendU32(out, offset);
         offset += quint32(images[i].size());
     }

@@ -44,8 +44,11 @@ struct Entry
     // (with room for bit-field masks), 108 or 124.
     int headerSize = 40;
     // When not empty, written in place of the colour bits or run-length stream the image would
-    // give: for pixel data no sound encoder writes.
+    // give, or of the whole PNG stream: for data no sound encoder writes.
     QByteArray pixels;
+    // The directory counts this many bytes fewer than the image has, as some writers of PNG
+    // entries do; the image's bytes are all written, and the next image follows them.
+    int countedShortBy = 0;
     QPoint hotSpot; // cursors: written where icons keep planes and bit count
 };
 

@@ -102,6 +102,7 @@ private slots:
     void bitmapFileLayout_data();
     void bitmapFileLayout();
     void directoryDescribesEveryEntry();
+    void directoryCountsAnImageShort();
     void sixteenBitChannels();
     void cursorKeepsItsHotSpot();
     void parsesArt();
@@ -478,6 +479,23 @@ void TestIcoWriter::directoryDescribesEveryEntry()
     }
     QCOMPARE(quint32(file.size()), offset);
     QCOMPARE(readWithQt(file).size(), 3);
+}
+
+// A PNG stream given whole, counted short: every byte written, the next image after them all.
+void TestIcoWriter::directoryCountsAnImageShort()
+{
+    IcoWriter::Entry png = entry(testPattern(4, 4), 32);
+    png.png = true;
+    png.pixels = "\x89PNG and what follows";
+    png.countedShortBy = 5;
+    const IcoWriter::Entry next = entry(testPattern(2, 2), 24);
+    const QByteArray file = IcoWriter::write({png, next});
+    constexpr quint32 Start = 6 + 2 * 16;
+    QCOMPARE(u32At(file, 6 + 8), quint32(png.pixels.size() - 5));
+    QCOMPARE(u32At(file, 6 + 12), Start);
+    QCOMPARE(file.mid(Start, png.pixels.size()), png.pixels);
+    QCOMPARE(u32At(file, 6 + 16 + 12), Start + quint32(png.pixels.size()));
+    QCOMPARE(file.mid(Start + png.pixels.size()), IcoWriter::imageData(next));
 }
 
 void TestIcoWriter::sixteenBitChannels()
