@@ -5,8 +5,9 @@
 
 CORPUS holds files/ and truth.tsv: one row per image (file, entry, expect, images, ...). Each file
 is read by its own `icocheck --all --hash` run, under an address-space limit and a timeout, so a
-crash, a hang or a runaway allocation is caught and blamed on that file alone. Every row that does
-not hold is printed as file, entry, expected and got; the exit status is 1 if any row failed.
+crash, a hang, a runaway allocation or a sanitizer's report is caught and blamed on that file
+alone. Every row that does not hold is printed as file, entry, expected and got; the exit status
+is 1 if any row failed.
 """
 
 import argparse
@@ -85,9 +86,12 @@ def run_icocheck(icocheck, path, options):
         return Run(fault=f"hang: no end within {options.timeout} s")
     if done.returncode < 0:
         return Run(fault=f"crash: {signal.Signals(-done.returncode).name}")
-    if done.returncode not in (0, 1):
-        stderr = done.stderr.decode(errors="replace").strip().splitlines()
-        return Run(fault=f"exit {done.returncode}: {stderr[-1] if stderr else 'no message'}")
+    # icocheck says nothing on stderr about a file it can read: what is there comes from a
+    # sanitizer (which exits with 1 as well), from Qt or from the loader.
+    said = [line for line in done.stderr.decode(errors="replace").splitlines()
+            if any(c.isalpha() for c in line)]  # past a sanitizer's lines of "="
+    if done.returncode not in (0, 1) or said:
+        return Run(fault=f"exit {done.returncode}: {said[0] if said else 'no message'}")
     return parse_output(path, done.stdout.decode(errors="replace"))
 
 
