@@ -122,12 +122,20 @@ bool isContiguous(quint32 mask)
     return (bits & (bits + 1)) == 0;
 }
 
-// 16 bits without bit fields are 5-5-5; 32 bits carry alpha in the top byte, as icons use it.
-std::array<quint32, 4> standardMasks(quint16 depth)
+// 16 bits without bit fields are 5-5-5. At 32 bits the top byte is alpha in an icon, which uses
+// it so; in a BMP file it is unused, and the picture opaque.
+std::array<quint32, 4> standardMasks(quint16 depth, Layout layout)
 {
     if (depth == 16)
         return {0x7C00, 0x03E0, 0x001F, 0};
-    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    return {0x00FF0000, 0x0000FF00, 0x000000FF, layout == Layout::IconImage ? 0xFF000000 : 0};
+}
+
+// Whether 32-bit pixels are laid out as ARGB32 is, with alpha in the top byte or without alpha.
+bool isArgb32Layout(const std::array<quint32, 4> &masks)
+{
+    return masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0x000000FF &&
+           (masks[3] == 0xFF000000 || masks[3] == 0);
 }
 
 // How many bit-field masks an image has: red, green, blue, and alpha too where the header has
@@ -138,13 +146,14 @@ int maskCount(quint32 headerSize, Compression compression)
 }
 
 // The masks lie from byte 40 on, in the header or, where it is too short for them, right after
-// it. Three masks leave alpha unsaid; a 32-bit icon keeps it in the top byte.
-std::array<quint32, 4> bitfieldMasks(QByteArrayView dib, int count, quint16 depth)
+// it. Three masks leave alpha unsaid: a 32-bit icon keeps it in the top byte, a BMP file has none.
+std::array<quint32, 4> bitfieldMasks(QByteArrayView dib, int count, quint16 depth, Layout layout)
 {
     std::array<quint32, 4> masks = {u32(dib, 40), u32(dib, 44), u32(dib, 48), 0};
     if (count == 4)
         masks[3] = u32(dib, 52);
-    else if (depth == 32 && ((masks[0] | masks[1] | masks[2]) & 0xFF000000) == 0)
+    else if (depth == 32 && layout == Layout::IconImage &&
+             ((masks[0] | masks[1] | masks[2]) & 0xFF000000) == 0)
         masks[3] = 0xFF000000;
     return masks;
 }
@@ -258,7 +267,8 @@ void decodeRgb24(QByteArrayView dib, const Header &header, QImage &image)
                });
 }
 
-// The common 32-bit layout is already ARGB32's: B, G, R, A, so rows are copied whole.
+// The common 32-bit layout is already ARGB32's: B, G, R, A, so rows are copied whole. Where the
+// fourth byte is unused, decode() makes the picture opaque.
 void decodeArgb32(QByteArrayView dib, const Header &header, QImage &image)
 {
     const int width = header.format.width;
@@ -338,10 +348,10 @@ bool decodePixels(QByteArrayView dib, const Header &header, QImage &image)
         decodeRgb24(dib, header, image);
         return false;
     default:
-        if (header.masks != standardMasks(32))
+        if (!isArgb32Layout(header.masks))
             return decodeBitfields<quint32>(dib, header, image);
         decodeArgb32(dib, header, image);
-        return anyAlpha(image);
+        return header.masks[3] != 0 && anyAlpha(image);
     }
 }
 
@@ -410,27 +420,36 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
         return Picture::damaged("run-length encoded rows top-down");
 
     quint64 tableOffset = headerSize;
-    header.masks = standardMasks(depth);
+    header.masks = standardMasks(depth, layout);
     if (compression == Compression::Bitfields || compression == Compression::AlphaBitfields) {
         const int masks = maskCount(headerSize, compression);
         tableOffset = std::max<quint64>(headerSize, 40 + 4 * masks);
         if (imageSize < tableOffset)
             return Picture::damaged("bit field masks truncated");
-        header.masks = bitfieldMasks(start, masks, depth);
+        header.masks = bitfieldMasks(start, masks, depth, layout);
         if (!std::all_of(header.masks.begin(), header.masks.end(), isContiguous))
             return Picture::damaged("bit field masks that are not contiguous");
     }
 
-    // Pixels of 8 bits and fewer index the table. Above that, colours used counts an optional
-    // palette for paletted displays, which lies before the pixels all the same; it is skipped.
+    // Pixels of 8 bits and fewer index the table and follow it, or lie further on where a BMP
+    // file's pixel offset says. Above that, colours used counts an optional palette for paletted
+    // displays: a BMP file's pixel offset past the header says where the pixels are; without
+    // one, they follow the palette where the image holds both, and the header where it does not.
     const quint64 capacity = depth <= 8 ? 1u << depth : 0;
     const quint64 colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
     const quint64 tableEnd = tableOffset + colours * quint64(fields.paletteEntrySize);
-    if (tableEnd > imageSize)
-        return Picture::damaged("colour table truncated");
     header.paletteSize = int(std::min(colours, capacity));
+    if (!header.runLength)
+        header.stride = qsizetype(rowStride(quint64(width), depth));
+    const quint64 rowsSize = quint64(header.stride) * quint64(height);
+    quint64 pixelStart = std::max(tableEnd, pixelOffset);
+    if (depth <= 8 && tableEnd > imageSize)
+        return Picture::damaged("colour table truncated");
+    if (depth > 8 && pixelOffset >= tableOffset)
+        pixelStart = pixelOffset;
+    else if (depth > 8 && tableEnd + rowsSize > imageSize)
+        pixelStart = tableOffset;
 
-    const quint64 pixelStart = std::max(tableEnd, pixelOffset);
     quint64 pixelEnd = 0;
     if (header.runLength) {
         // A stream that stops short gives what it holds; one with no room for an escape is
@@ -442,8 +461,7 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
             return Picture::damaged("image data truncated");
         pixelEnd = pixelStart + size;
     } else {
-        header.stride = qsizetype(rowStride(quint64(width), depth));
-        pixelEnd = pixelStart + quint64(header.stride) * quint64(height);
+        pixelEnd = pixelStart + rowsSize;
         if (pixelEnd > imageSize)
             return Picture::damaged("image data truncated");
     }

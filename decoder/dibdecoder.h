@@ -14,7 +14,8 @@ enum class Layout
     // In an icon file: the header's height counts the colour rows and the AND mask rows, both
     // bottom-up; the mask may be missing.
     IconImage,
-    // In a BMP file: the full height, no mask; a negative height means rows top-down.
+    // In a BMP file: the full height, no mask; a negative height means rows top-down. Alpha
+    // only where an alpha mask says so: without one, the fourth byte of 32 bits is unused.
     Bitmap,
 };
 

@@ -112,7 +112,9 @@ void IconFile::readDirectory(QByteArrayView start)
         else
             addImage(offset, size, Storage::IconEntry);
     }
-    markOverlappingImages();
+    const auto byOffset = imagesByOffset();
+    markOverlappingImages(byOffset);
+    measureRooms(byOffset);
 }
 
 void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
@@ -133,11 +135,8 @@ void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 p
     m_images.append({offset, size, readImageHeader()});
 }
 
-// Images that share bytes are both damaged: one of them at least was written over.
-void IconFile::markOverlappingImages()
+QVarLengthArray<qsizetype, 16> IconFile::imagesByOffset() const
 {
-    if (m_images.size() < 2) // one image overlaps nothing
-        return;
     QVarLengthArray<qsizetype, 16> byOffset; // no allocation for the images of most files
     for (qsizetype i = 0; i < m_images.size(); ++i) {
         if (m_images[i].size != 0)
@@ -145,6 +144,12 @@ void IconFile::markOverlappingImages()
     }
     std::sort(byOffset.begin(), byOffset.end(),
               [this](qsizetype a, qsizetype b) { return m_images[a].offset < m_images[b].offset; });
+    return byOffset;
+}
+
+// Images that share bytes are both damaged: one of them at least was written over.
+void IconFile::markOverlappingImages(std::span<const qsizetype> byOffset)
+{
     quint64 reach = 0; // the furthest end of the images so far
     qsizetype reacher = -1;
     for (const qsizetype i : byOffset) {
@@ -158,6 +163,17 @@ void IconFile::markOverlappingImages()
             reach = image.offset + image.size;
             reacher = i;
         }
+    }
+}
+
+// Each image's room reaches to the start of the next one.
+void IconFile::measureRooms(std::span<const qsizetype> byOffset)
+{
+    quint64 next = m_source.size();
+    for (auto i = byOffset.rbegin(); i != byOffset.rend(); ++i) {
+        Image &image = m_images[*i];
+        image.room = std::max(image.size, next - image.offset);
+        next = image.offset;
     }
 }
 
@@ -194,7 +210,28 @@ Picture IconFile::decode(const Image &image) const
         return Picture::damaged("image data past the end of the file");
     if (const auto *dib = std::get_if<Dib::Header>(&image.header))
         return Dib::decode(*bytes, *dib);
-    return Png::decode(*bytes, std::get<Png::Header>(image.header));
+    const Checked<QByteArray> stream = readPngStream(image, *bytes);
+    if (!stream)
+        return stream.failure();
+    return Png::decode(*stream, std::get<Png::Header>(image.header));
+}
+
+// The directory's byte count is no more to be trusted than its width: where it stops inside a
+// PNG stream, the stream runs on to its own end as far as the image's room holds it. The reads
+// grow twofold, so that a stream of many chunks costs few of them.
+Checked<QByteArray> IconFile::readPngStream(const Image &image, QByteArray stream) const
+{
+    for (quint64 end = Png::streamEnd(stream); end > quint64(stream.size()) && end <= image.room;
+         end = Png::streamEnd(stream)) {
+        const quint64 wanted = std::min(image.room, std::max(end, 2 * quint64(stream.size())));
+        const Checked<QByteArray> longer = m_source.read(image.offset, wanted);
+        if (!longer)
+            return longer.failure();
+        if (quint64(longer->size()) < wanted) // the file shrank since its directory was read
+            return Picture::damaged("image data past the end of the file");
+        stream = *longer;
+    }
+    return stream;
 }
 
 Picture IconFile::decodeFirstSound(std::span<const qsizetype> preferred) const

@@ -57,8 +57,11 @@ private:
     struct Image
     {
         quint64 offset = 0;
-        quint64 size = 0;
+        quint64 size = 0; // as the directory counts it
         ImageHeader header;
+        // The bytes from `offset` on that no other image claims: up to the next image or the
+        // file's end. A PNG stream the directory counts short can run on into them.
+        quint64 room = size;
 
         bool isSound() const { return !std::holds_alternative<Picture>(header); }
         ImageFormat format() const;
@@ -72,8 +75,13 @@ private:
 
     void readDirectory(QByteArrayView start);
     void addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset = 0);
-    void markOverlappingImages();
+    // The images that have bytes, in the order of their offsets.
+    QVarLengthArray<qsizetype, 16> imagesByOffset() const;
+    void markOverlappingImages(std::span<const qsizetype> byOffset);
+    void measureRooms(std::span<const qsizetype> byOffset);
     Picture decode(const Image &image) const;
+    // The image's PNG stream, from the bytes the directory counts on.
+    Checked<QByteArray> readPngStream(const Image &image, QByteArray stream) const;
     // Most files hold a few images: neither they nor their order take an allocation.
     using ImageOrder = QVarLengthArray<qsizetype, 16>;
     ImageOrder cellOrder(int cellPixels) const;

@@ -413,6 +413,23 @@ Checked<Header> readHeader(QByteArrayView start, quint64 streamSize)
                   header[20] == 1};
 }
 
+quint64 streamEnd(QByteArrayView png)
+{
+    const auto size = quint64(png.size());
+    const auto *bytes = reinterpret_cast<const uchar *>(png.data());
+    quint64 at = SignatureSize;
+    while (at + 8 <= size) {
+        const quint32 length = bigEndian32(bytes + at);
+        if (length > LargestChunk)
+            return size;
+        const quint64 end = at + ChunkOverhead + length;
+        if (end > size || png.sliced(qsizetype(at) + 4, 4) == "IEND")
+            return end;
+        at = end;
+    }
+    return at + ChunkOverhead;
+}
+
 Picture decode(QByteArrayView png, const Header &header)
 {
     if (png.size() < HeaderChunkEnd + 4 ||

@@ -26,6 +26,12 @@ struct Header
 // either side.
 Checked<Header> readHeader(QByteArrayView start, quint64 streamSize);
 
+// Where a stream ends as its chunks' lengths tell: the end of its IEND chunk when `png` holds
+// it. Where `png` stops before that, how far the stream reaches at least: to the end of the chunk
+// that `png` cuts short, or of one more chunk's overhead after its last whole chunk. A stream
+// whose chunk lengths make no sense ends where `png` does.
+quint64 streamEnd(QByteArrayView png);
+
 // Decodes a PNG stream whose header readHeader accepted. The image data is inflated once, into a
 // buffer of exactly the size the header implies, so no stream can make it grow; ancillary chunks
 // other than transparency are skipped unread, compressed text and colour profiles included. A

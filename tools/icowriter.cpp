@@ -390,7 +390,8 @@ DibBytes dibData(const QImage &image, const Entry &entry, Storage storage, bool 
     const int storedHeight = storage == Storage::IconImage ? 2 * height : height;
 
     DibBytes dib;
-    const auto coloursUsed = quint32(isPaletted(entry.bitsPerPixel) ? 0 : palette.size());
+    const auto tableColours = quint32(isPaletted(entry.bitsPerPixel) ? 0 : palette.size());
+    const quint32 coloursUsed = entry.coloursUsed != 0 ? entry.coloursUsed : tableColours;
     appendHeader(dib.bytes, entry, width, topDown ? -storedHeight : storedHeight, sizeImage,
                  coloursUsed);
     for (const quint32 word : masksAfterHeader(entry))
@@ -416,6 +417,8 @@ quint8 directorySize(int pixels)
 
 QByteArray imageData(const Entry &entry)
 {
+    if (entry.png && !entry.pixels.isEmpty())
+        return entry.pixels;
     const QImage image = entry.image.convertToFormat(QImage::Format_ARGB32);
     return entry.png ? imageFile(image, "PNG") : dibData(image, entry, Storage::IconImage).bytes;
 }
@@ -450,7 +453,7 @@ QByteArray write(const QList<Entry> &entries, Type type)
             appendU16(out, 1);
             appendU16(out, quint16(entry.bitsPerPixel));
         }
-        appendU32(out, quint32(images[i].size()));
+        appendU32(out, quint32(images[i].size() - entry.countedShortBy));
         appendU32(out, offset);
         offset += quint32(images[i].size());
     }

@@ -28,6 +28,9 @@ struct Entry
     // header's colours used, a palette for paletted displays that the pixels do not index.
     // Headers without that field (12 and 16 bytes) write none.
     QList<QRgb> optimalPalette;
+    // When not 0, the header's colours used, in place of the size of the table written: a count
+    // no table in the file stands for.
+    quint32 coloursUsed = 0;
     // 16 and 32 bits: BI_BITFIELDS with `masks`, or with alphaBitfields BI_ALPHABITFIELDS,
     // whose alpha mask follows a header too short to hold it.
     bool bitfields = false;
@@ -41,8 +44,11 @@ struct Entry
     // (with room for bit-field masks), 108 or 124.
     int headerSize = 40;
     // When not empty, written in place of the colour bits or run-length stream the image would
-    // give: for pixel data no sound encoder writes.
+    // give, or of the whole PNG stream: for data no sound encoder writes.
     QByteArray pixels;
+    // The directory counts this many bytes fewer than the image has, as some writers of PNG
+    // entries do; the image's bytes are all written, and the next image follows them.
+    int countedShortBy = 0;
     QPoint hotSpot; // cursors: written where icons keep planes and bit count
 };
 

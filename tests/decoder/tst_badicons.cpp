@@ -115,7 +115,6 @@ void TestBadIcons::failsWithItsCode_data()
     const QByteArray eight = icon(entry(pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 0, 255)}), 8));
     const QByteArray dib = icon(entry(pattern(16, 16, {qRgb(255, 0, 0), qRgb(0, 0, 255)}), 32));
     const auto size = quint32(eight.size() - ImageStart);
-    const auto size32 = quint32(dib.size() - ImageStart);
     constexpr qsizetype Size = FirstEntry + 8;
     constexpr qsizetype Offset = FirstEntry + 12;
     constexpr qsizetype Header = ImageStart;
@@ -183,15 +182,9 @@ void TestBadIcons::failsWithItsCode_data()
         QTest::addRow("colours used 0x%x", colours)
             << patched32(eight, Header + DibColoursUsed, colours) << Damaged;
 
-    // Above 8 bits, colours used counts a palette before the pixels, held to the same bounds.
-    for (const quint32 colours : {0x40000000u, 0xFFFFFFFFu})
-        QTest::addRow("32 bits, colours used 0x%x", colours)
-            << patched32(dib, Header + DibColoursUsed, colours) << Damaged;
+    // Above 8 bits, colours used counts an optional palette before the pixels (see
+    // tst_bitmapforms); one the image holds is taken to be there.
     constexpr quint32 DibMaskWords = 16 * 4 / 4;
-    QTest::newRow("32 bits, colours used running past the image")
-        << patched32(dib, Header + DibColoursUsed, (size32 - 40) / 4 + 1) << Damaged;
-    QTest::newRow("32 bits, colours used leaving the pixels cut short")
-        << patched32(dib, Header + DibColoursUsed, DibMaskWords + 1) << Damaged;
     QTest::newRow("32 bits, colours used where the AND mask was: no mask, not a failure")
         << patched32(dib, Header + DibColoursUsed, DibMaskWords) << 0;
 
@@ -291,8 +284,6 @@ void TestBadIcons::failsWithItsCode_data()
     QTest::newRow("BMP file of 24 bits run-length encoded")
         << patched32(bmp, 14 + DibCompression, 1) << Damaged;
     QTest::newRow("BMP file with pixels past its end") << patched32(bmp, 10, 0xFFFFFFF0) << Damaged;
-    QTest::newRow("BMP file with colours used running past its end")
-        << patched32(bmp, 14 + DibColoursUsed, quint32(bmp.size() / 4)) << Damaged;
 
     // The older and rarer headers.
     const auto form = [](int bitsPerPixel, int headerSize) {

@@ -112,6 +112,13 @@ IcoWriter::Entry withOptimalPalette(IcoWriter::Entry e)
     return e;
 }
 
+// `e` with a header that counts `colours` of an optimal palette that the file does not hold.
+IcoWriter::Entry withColoursCounted(IcoWriter::Entry e, quint32 colours)
+{
+    e.coloursUsed = colours;
+    return e;
+}
+
 // What a form without an alpha channel shows of `image`: every colour opaque, and each
 // transparent pixel transparent where the AND mask or the run-length stream can say so,
 // black (as written) elsewhere.
@@ -232,6 +239,9 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
         const auto row = [&](const QByteArray &name, const IcoWriter::Entry &e, bool keepsAlpha) {
             QTest::addRow("%s, %s", where, name.constData()) << e << bitmapFile << keepsAlpha;
         };
+        // 32-bit pixels with no alpha mask keep alpha in their fourth byte in an icon; in a BMP
+        // file that byte is unused, whatever our encoder wrote there, and the picture opaque.
+        const bool fourthByteIsAlpha = !bitmapFile;
         for (const int depth : {1, 4, 8, 24}) {
             const QByteArray bits = QByteArray::number(depth) + " bits";
             row("core header, " + bits, form(depth, 12, None), false);
@@ -255,19 +265,21 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
             form(8, 40, RunLength, {}, false, QSize(300, 5)), false);
         row("RLE4, 300 wide", form(4, 40, RunLength, {}, false, QSize(300, 5)), false);
 
+        for (const int headerSize : {40, 52, 56, 108, 124}) {
+            row("32 bits, " + QByteArray::number(headerSize) + "-byte header",
+                form(32, headerSize, None, Argb8888), fourthByteIsAlpha);
+        }
         for (const int headerSize : {52, 56}) {
             const QByteArray size = QByteArray::number(headerSize);
             row("16 bits, " + size + "-byte header, 5-5-5", form(16, headerSize, None, Rgb555),
                 false);
             row("16 bits, bit fields in a " + size + "-byte header, 5-6-5",
                 form(16, headerSize, Bitfields, Rgb565), false);
-            row("32 bits, " + size + "-byte header", form(32, headerSize, None, Argb8888), true);
             row("32 bits, bit fields in a " + size + "-byte header, 10-10-10-2",
                 form(32, headerSize, Bitfields, Abgr2101010), headerSize == 56);
         }
-        // Without an alpha mask, 32-bit bit fields keep alpha in the top byte.
         row("32 bits, bit fields in a 52-byte header, alpha in the top byte",
-            form(32, 52, Bitfields, Argb8888), true);
+            form(32, 52, Bitfields, Argb8888), fourthByteIsAlpha);
         row("16 bits, bit fields in a 56-byte header, 4-4-4-4", form(16, 56, Bitfields, Argb4444),
             true);
         row("16 bits, bit fields in a 56-byte header, 1-5-5-5", form(16, 56, Bitfields, Argb1555),
@@ -287,17 +299,27 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
 
         // Colours used above 8 bits: a palette the pixels follow but do not index.
         row("24 bits, 2 colours used", withOptimalPalette(form(24, 40, None)), false);
-        row("32 bits, 2 colours used", withOptimalPalette(form(32, 40, None)), true);
+        row("32 bits, 2 colours used", withOptimalPalette(form(32, 40, None)), fourthByteIsAlpha);
         row("32 bits, 2 colours used, no mask", withOptimalPalette(form(32, 40, None, {}, false)),
-            true);
+            fourthByteIsAlpha);
         row("16 bits, 2 colours used after the bit-field masks",
             withOptimalPalette(form(16, 40, Bitfields, Rgb565)), false);
         row("32 bits, 2 colours used after the alpha bit-field masks",
             withOptimalPalette(form(32, 40, AlphaBitfields, Abgr2101010)), true);
         row("32 bits, 2 colours used, 124-byte header", withOptimalPalette(form(32, 124, None)),
-            true);
+            fourthByteIsAlpha);
         row("24 bits, 2 colours used, 64-byte OS/2 header", withOptimalPalette(form(24, 64, None)),
             false);
+        // Colours used counting a palette the image does not hold: a BMP file's pixel offset
+        // says where the pixels are, an icon's follow the header. The image would hold a table
+        // of 23 colours, but not its pixels after it: its AND mask takes 22 words.
+        for (const quint32 colours : {23u, 0x40000000u, 0xFFFFFFFFu})
+            row("32 bits, " + QByteArray::number(colours) + " colours used, none written",
+                withColoursCounted(form(32, 40, None, Argb8888), colours), fourthByteIsAlpha);
+        row("24 bits, 16777216 colours used, none written",
+            withColoursCounted(form(24, 40, None), 1u << 24), false);
+        row("16 bits, 1073741824 colours used after the bit-field masks, none written",
+            withColoursCounted(form(16, 40, Bitfields, Rgb565), 0x40000000), false);
     }
 }
 

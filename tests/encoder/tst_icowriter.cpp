@@ -95,12 +95,14 @@ private slots:
     void headerForms();
     void optimalPalette_data();
     void optimalPalette();
+    void coloursUsedWithoutItsTable();
     void runLengthEncoding_data();
     void runLengthEncoding();
     void runLengthStreamEscapes();
     void bitmapFileLayout_data();
     void bitmapFileLayout();
     void directoryDescribesEveryEntry();
+    void directoryCountsAnImageShort();
     void sixteenBitChannels();
     void cursorKeepsItsHotSpot();
     void parsesArt();
@@ -320,6 +322,18 @@ void TestIcoWriter::optimalPalette()
             e.image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32)));
 }
 
+// A count of colours that no table follows, as some writers of 24-bit files leave it.
+void TestIcoWriter::coloursUsedWithoutItsTable()
+{
+    IcoWriter::Entry e = entry(testPattern(5, 3), 24);
+    e.coloursUsed = 1u << 24;
+    const QByteArray data = IcoWriter::imageData(e);
+    QCOMPARE(u32At(data, 32), 1u << 24);
+    constexpr int MaskBytes = 3 * 4;
+    QCOMPARE(data.size(), 40 + 3 * 16 + MaskBytes);
+    QCOMPARE(u32At(IcoWriter::bitmapFile(e), 10), quint32(14 + 40));
+}
+
 void TestIcoWriter::runLengthEncoding_data()
 {
     QTest::addColumn<int>("bitsPerIndex");
@@ -465,6 +479,23 @@ void TestIcoWriter::directoryDescribesEveryEntry()
     }
     QCOMPARE(quint32(file.size()), offset);
     QCOMPARE(readWithQt(file).size(), 3);
+}
+
+// A PNG stream given whole, counted short: every byte written, the next image after them all.
+void TestIcoWriter::directoryCountsAnImageShort()
+{
+    IcoWriter::Entry png = entry(testPattern(4, 4), 32);
+    png.png = true;
+    png.pixels = "\x89PNG and what follows";
+    png.countedShortBy = 5;
+    const IcoWriter::Entry next = entry(testPattern(2, 2), 24);
+    const QByteArray file = IcoWriter::write({png, next});
+    constexpr quint32 Start = 6 + 2 * 16;
+    QCOMPARE(u32At(file, 6 + 8), quint32(png.pixels.size() - 5));
+    QCOMPARE(u32At(file, 6 + 12), Start);
+    QCOMPARE(file.mid(Start, png.pixels.size()), png.pixels);
+    QCOMPARE(u32At(file, 6 + 16 + 12), Start + quint32(png.pixels.size()));
+    QCOMPARE(file.mid(Start + png.pixels.size()), IcoWriter::imageData(next));
 }
 
 void TestIcoWriter::sixteenBitChannels()
