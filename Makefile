@@ -41,12 +41,11 @@ package: setup
 PACKAGE_SOURCE = $(PACKAGE_DIR)/trovella-$(shell dpkg-parsechangelog -S Version)
 deb:
 	rm -rf $(PACKAGE_DIR)/trovella[-_]*
-	mkdir -p $(PACKAGE_SOURCE)
-	umask 022; \
+	umask 022 && mkdir -p $(PACKAGE_SOURCE) && \
 	if [ -e .git ]; then git ls-files -z --cached --others --exclude-standard; \
 	else find . -path ./.git -prune -o -path './build*' -prune -o ! -type d -print0; fi | \
-	  tar --null --files-from=- -cf - | tar -xf - --no-same-permissions -C $(PACKAGE_SOURCE)
-	cd $(PACKAGE_SOURCE) && umask 022 && dpkg-buildpackage -us -uc -J$(JOBS)
+	  tar --null --files-from=- -cf - | tar -xf - --no-same-permissions -C $(PACKAGE_SOURCE) && \
+	cd $(PACKAGE_SOURCE) && dpkg-buildpackage -us -uc -J$(JOBS)
 
 asan: setup
 	cmake --preset asan
