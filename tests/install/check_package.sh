@@ -40,6 +40,12 @@ if field Homepage | grep -q .; then
     fail "a homepage the project does not have: $(field Homepage)"
 fi
 
+# The lintian override is there for a lintian that knows its tag (see debian/rules).
+extra=""
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    extra="
+usr/share/lintian/overrides/trovella"
+fi
 icons=""
 for size in 16 24 32 48 64 128 256; do
     icons="$icons
@@ -58,7 +64,7 @@ usr/share/man/man1/trovella.1.gz
 usr/share/metainfo/$id.metainfo.xml
 usr/share/thumbnailers/$id.thumbnailer
 usr/share/trovella/badicon.ico
-usr/share/trovella/noticon.ico$icons
+usr/share/trovella/noticon.ico$icons$extra
 LIST
 )
 actual=$(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
