@@ -47,11 +47,18 @@ test: build
 package: setup
 	@$(MAKE) --no-print-directory deb
 
-# The package, built as Debian builds its own (see the package preset), without the setup.
+# The source and binary packages, built by dpkg-buildpackage, without the setup. It writes them
+# beside the tree it builds, so it builds a copy in PACKAGE_DIR: the files git knows (tracked and
+# new ones), or, in a tree without git, all but the build folders. Copied and built under umask
+# 022, the packages are the same whatever the builder's umask.
+PACKAGE_SOURCE = $(PACKAGE_DIR)/trovella-$(shell dpkg-parsechangelog -S Version)
 deb:
-	cmake --preset package -B $(PACKAGE_DIR)
-	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	cd $(PACKAGE_DIR) && cpack
+	rm -rf $(PACKAGE_DIR)/trovella[-_]*
+	umask 022 && mkdir -p $(PACKAGE_SOURCE) && \
+	if [ -e .git ]; then git ls-files -z --cached --others --exclude-standard; \
+	else find . -path ./.git -prune -o -path './build*' -prune -o ! -type d -print0; fi | \
+	  tar --null --files-from=- -cf - | tar -xf - --no-same-permissions -C $(PACKAGE_SOURCE) && \
+	cd $(PACKAGE_SOURCE) && dpkg-buildpackage -us -uc -J$(JOBS)
 
 asan: setup
 	cmake --preset asan -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP)

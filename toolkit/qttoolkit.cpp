@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,9 +70,17 @@ void QtToolkit::beep()
     QApplication::beep();
 }
 
+QString programFolderOf(const QString &executableFolder, const QString &dataFolder)
+{
+    const QString installed = QDir::cleanPath(QDir(executableFolder).filePath(dataFolder));
+    return QFileInfo(installed).isDir() ? installed : executableFolder;
+}
+
 QString QtToolkit::programFolder() const
 {
-    return QCoreApplication::applicationDirPath();
+    // TROVELLA_DATA_FROM_BIN is the install's data folder relative to its bin folder.
+    return programFolderOf(QCoreApplication::applicationDirPath(),
+                           QStringLiteral(TROVELLA_DATA_FROM_BIN));
 }
 
 std::unique_ptr<QPrinter> QtToolkit::defaultPrinter()

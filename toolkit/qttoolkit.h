@@ -13,3 +13,9 @@ public:
     QString programFolder() const override;
     std::unique_ptr<QPrinter> defaultPrinter() override;
 };
+
+// The folder of the files the program reads at run time, for a program whose executable is in
+// `executableFolder`: `dataFolder`, a path relative to it, where that folder exists (the program
+// as installed, with its files in share/); else the executable's own folder (the build tree,
+// where they lie beside it).
+QString programFolderOf(const QString &executableFolder, const QString &dataFolder);

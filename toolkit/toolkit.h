@@ -34,7 +34,7 @@ public:
 
     virtual void beep() = 0;
 
-    // The folder that holds the program's executable.
+    // The folder of the files the program reads at run time: its placeholder icons.
     virtual QString programFolder() const = 0;
 
     // A printer for one sheet on the system's default destination, or none when there is none.

@@ -195,7 +195,7 @@ void TestThumbnailer::installedEntry()
     const QString tumblerPriority =
         groups.value(QStringLiteral("X-Tumbler Settings")).value(QStringLiteral("Priority"));
     QVERIFY2(tumblerPriority.toInt() > 2, qPrintable(tumblerPriority));
-    QVERIFY(QFileInfo::exists(QStringLiteral(PREFIX "/share/man/man1/trovella-thumbnailer.1.gz")));
+    QVERIFY(QFileInfo::exists(QStringLiteral(PREFIX "/share/man/man1/trovella-thumbnailer.1")));
 }
 
 void TestThumbnailer::thumbnails_data()

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +28,8 @@ private slots:
     void showModalReturnsWhenTheDialogHides();
     void showModalOpensAtOnceWhileAnotherWindowIsActive();
     void programFolderIsTheExecutablesFolder();
+    void programFolderOfPrefersTheDataFolder_data();
+    void programFolderOfPrefersTheDataFolder();
 };
 
 void TestQtToolkit::messageBoxShowsPlainTextWithItsIcon_data()
@@ -126,9 +131,55 @@ void TestQtToolkit::showModalOpensAtOnceWhileAnotherWindowIsActive()
     QVERIFY(openForQueuedEvent);
 }
 
+// In the build tree no data folder lies beside bin/, so the placeholders beside the executable
+// are the ones read.
 void TestQtToolkit::programFolderIsTheExecutablesFolder()
 {
     QCOMPARE(QtToolkit().programFolder(), QCoreApplication::applicationDirPath());
+}
+
+// Folders under a temporary root: the executable's, what else exists there, and which folder
+// serves.
+void TestQtToolkit::programFolderOfPrefersTheDataFolder_data()
+{
+    QTest::addColumn<QString>("executableFolder");
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+    const QString data = QStringLiteral("../share/trovella");
+    QTest::newRow("installed") << QStringLiteral("usr/bin") << data
+                               << QStringList{QStringLiteral("usr/bin"),
+                                              QStringLiteral("usr/share/trovella")}
+                               << QStringList{} << QStringLiteral("usr/share/trovella");
+    QTest::newRow("build tree") << QStringLiteral("build/bin") << data
+                                << QStringList{QStringLiteral("build/bin")} << QStringList{}
+                                << QStringLiteral("build/bin");
+    QTest::newRow("a file by the data folder's name")
+        << QStringLiteral("usr/bin") << data
+        << QStringList{QStringLiteral("usr/bin"), QStringLiteral("usr/share")}
+        << QStringList{QStringLiteral("usr/share/trovella")} << QStringLiteral("usr/bin");
+    QTest::newRow("data folder beside the executable")
+        << QStringLiteral("opt/trovella") << QStringLiteral("data")
+        << QStringList{QStringLiteral("opt/trovella/data")} << QStringList{}
+        << QStringLiteral("opt/trovella/data");
+}
+
+void TestQtToolkit::programFolderOfPrefersTheDataFolder()
+{
+    QFETCH(QString, executableFolder);
+    QFETCH(QString, dataFolder);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    for (const QString &folder : folders)
+        QVERIFY(dir.mkpath(folder));
+    for (const QString &file : files)
+        QVERIFY(QFile(dir.filePath(file)).open(QIODevice::WriteOnly));
+    QCOMPARE(programFolderOf(dir.filePath(executableFolder), dataFolder), dir.filePath(expected));
 }
 
 QTEST_MAIN(TestQtToolkit)
