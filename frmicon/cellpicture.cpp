@@ -1,6 +1,7 @@
 #include "frmicon/cellpicture.h"
 
 #include "decoder/pictureloader.h"
+#include "frmicon/failuremessage.h"
 #include "resources/resources.h"
 #include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
@@ -16,11 +17,6 @@ QImage placeholder(const Toolkit &toolkit, const QString &fileName, qreal device
     if (beside.isValid())
         return beside.image;
     return pictureFromData(builtinPlaceholder(fileName), devicePixelRatio).image;
-}
-
-QString errorTitle(int code)
-{
-    return QStringLiteral("Error ") + QString::number(code);
 }
 } // namespace
 
@@ -42,8 +38,7 @@ std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, 
     default:
         // The page ends here, often before this cell's name was ever shown: the message names
         // the file, in the form of the two above.
-        toolkit.messageBox(picture.errorText + QStringLiteral(" - ") + name, MessageStyle::Stop,
-                           errorTitle(picture.errorCode));
+        showFailure(toolkit, picture, name);
         return std::nullopt;
     }
 }

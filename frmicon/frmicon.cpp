@@ -1,7 +1,9 @@
 #include "frmicon/frmicon.h"
 
+#include "decoder/bytesource.h"
 #include "frmdir/frmdir.h"
 #include "frmicon/cellpicture.h"
+#include "frmicon/failuremessage.h"
 #include "frmicon/iconcell.h"
 #include "frmicon/icongrid.h"
 #include "frmicon/mainmenu.h"
@@ -17,7 +19,16 @@
 #include <QLabel>
 #include <QMenuBar>
 
+#include <cerrno>
 #include <functional>
+
+namespace {
+// A folder that is gone is a path not found, rather than the file the loader would call it.
+Picture folderFailure(int error)
+{
+    return fileSystemFailure(error == ENOENT ? ENOTDIR : error);
+}
+} // namespace
 
 FrmIcon::FrmIcon(Toolkit &toolkit, QWidget *parent)
     : QMainWindow(parent)
@@ -87,10 +98,15 @@ void FrmIcon::LoadIcons(int)
     m_state.FolderPath = m_frmDir->chosenPath();
     if (m_state.FolderPath.isEmpty())
         return;
-    m_state.IconCount = int(m_grid->fileList().listCount());
+    const FileListBox &files = m_grid->fileList();
+    m_state.IconCount = int(files.listCount());
     if (m_state.IconCount == 0) {
-        m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
-                             MessageStyle::Exclamation, QStringLiteral("No sir..."));
+        // A folder that could not be read is not one without icon files: the user hears why.
+        if (files.listError() != 0)
+            showFailure(m_toolkit, folderFailure(files.listError()), m_state.FolderPath);
+        else
+            m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
+                                 MessageStyle::Exclamation, QStringLiteral("No sir..."));
         enablePageCommands(false);
         return;
     }

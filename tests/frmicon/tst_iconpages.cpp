@@ -4,9 +4,11 @@
 #include "resources/resources.h"
 #include "tests/frmicon/browserfixture.h"
 #include "tests/support/modalwatcher.h"
+#include "tests/support/permissionoverride.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,6 +30,8 @@ private slots:
     void unshowableFileGetsItsPlaceholder_data();
     void unshowableFileGetsItsPlaceholder();
     void fileDeletedAfterLoadingEndsThePage();
+    void unreadableFolderSaysWhy_data();
+    void unreadableFolderSaysWhy();
     void pageZeroStartsAtTheFirstFile();
     void everyShowReadsTheFilesAgain();
     void namesAreShownAsPlainText();
@@ -338,6 +342,45 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
     QCOMPARE(browser.nameLabel(1).text(), IconFolder::iconName(1));
     QVERIFY(browser.cell(1).picture().isNull());
     QCOMPARE(browser.nameLabel(2).text(), QString());
+}
+
+void TestIconPages::unreadableFolderSaysWhy_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("code");
+    QTest::newRow("removed") << true << QStringLiteral("Path not found") << Picture::PathNotFound;
+    QTest::newRow("no permission")
+        << false << QStringLiteral("Permission denied") << Picture::PermissionDenied;
+}
+
+void TestIconPages::unreadableFolderSaysWhy()
+{
+    QFETCH(bool, removed);
+    QFETCH(QString, reason);
+    QFETCH(int, code);
+    IconFolder parent;
+    const QString folder = parent.filePath(QStringLiteral("icons"));
+    QVERIFY(QDir().mkdir(folder));
+    const WithoutPermissionOverride asUser;
+    QVERIFY(asUser.holds());
+    Browser browser;
+    // The chooser opens the folder while it can be read; it changes before "OK" lists its files.
+    browser.toolkit.expectModal([&](QDialog &dialog) {
+        dialog.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", folder);
+        QVERIFY(removed ? QDir().rmdir(folder)
+                        : QFile::setPermissions(folder, QFileDevice::Permissions()));
+        dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+    });
+    browser.toolkit.expectMessage(reason + QStringLiteral(" - ") + folder, MessageStyle::Stop,
+                                  QStringLiteral("Error ") + QString::number(code));
+    browser.loadIcons();
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    browser.toolkit.verifyDone();
+    QVERIFY(pageMenuItemsEnabled(browser, false));
+    QCOMPARE(browser.window.state().IconCount, 0);
+    QCOMPARE(browser.folderLine().text(), QString());
 }
 
 void TestIconPages::pageZeroStartsAtTheFirstFile()
