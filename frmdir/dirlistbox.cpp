@@ -18,11 +18,17 @@ namespace {
 constexpr int IndentPerDepth = 8; // pixels, half a folder icon
 const QByteArray Root = QByteArrayLiteral("/");
 
-// Shifts each folder right by its depth, so the list reads as a path from the root down.
+// Shifts each folder right by its depth, so the list reads as a path from the root down. The
+// indentation takes at most a third of the list's width, however deep the open folder lies:
+// beyond that the steps get smaller, and the open folder and its subfolders stay in view.
 class IndentingDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit IndentingDelegate(QListView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -38,10 +44,18 @@ public:
     }
 
 private:
-    static int indent(const QModelIndex &index)
+    int indent(const QModelIndex &index) const
     {
-        return index.data(FolderListModel::DepthRole).toInt() * IndentPerDepth;
+        const auto *model = static_cast<const FolderListModel *>(index.model());
+        const int depth = index.data(FolderListModel::DepthRole).toInt();
+        const int deepest = model->openRow() + 1; // the open folder's subfolders
+        const int widest = m_view->viewport()->width() / 3;
+        if (deepest * IndentPerDepth <= widest)
+            return depth * IndentPerDepth;
+        return depth * widest / deepest;
     }
+
+    const QListView *m_view;
 };
 
 // Asked with the effective user and capabilities, the ones the listing itself opens the folder
