@@ -1,5 +1,7 @@
 #include "frmdir/folderlistmodel.h"
 
+#include "toolkit/visiblename.h"
+
 #include <QFile>
 
 #include <utility>
@@ -67,10 +69,10 @@ QVariant FolderListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (row == 0)
-            return QFile::decodeName(m_wayDown.constFirst()); // the drive, named in full
+            return visibleName(QFile::decodeName(m_wayDown.constFirst())); // the drive, in full
         if (onTheWayDown)
-            return QFile::decodeName(lastName(m_wayDown.at(row)));
-        return m_subfolders.name(row - m_wayDown.size());
+            return visibleName(QFile::decodeName(lastName(m_wayDown.at(row))));
+        return visibleName(m_subfolders.name(row - m_wayDown.size()));
     case Qt::DecorationRole:
         return onTheWayDown ? m_openFolder : m_closedFolder;
     case DepthRole:

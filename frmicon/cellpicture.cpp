@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 #include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/visiblename.h"
 
 #include <QFile>
 
@@ -28,12 +29,12 @@ std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, 
     case 0:
         return picture.image;
     case Picture::NotAnIconFile:
-        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + name, MessageStyle::Stop,
-                           errorTitle(picture.errorCode));
+        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + visibleName(name),
+                           MessageStyle::Stop, errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("noticon.ico"), devicePixelRatio);
     case Picture::DamagedIconFile:
-        toolkit.messageBox(QStringLiteral("Icon file error - ") + name, MessageStyle::Stop,
-                           errorTitle(picture.errorCode));
+        toolkit.messageBox(QStringLiteral("Icon file error - ") + visibleName(name),
+                           MessageStyle::Stop, errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("badicon.ico"), devicePixelRatio);
     default:
         // The page ends here, often before this cell's name was ever shown: the message names

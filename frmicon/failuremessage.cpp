@@ -2,11 +2,12 @@
 
 #include "decoder/picture.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/visiblename.h"
 
 void showFailure(Toolkit &toolkit, const Picture &failure, const QString &name)
 {
-    toolkit.messageBox(failure.errorText + QStringLiteral(" - ") + name, MessageStyle::Stop,
-                       errorTitle(failure.errorCode));
+    toolkit.messageBox(failure.errorText + QStringLiteral(" - ") + visibleName(name),
+                       MessageStyle::Stop, errorTitle(failure.errorCode));
 }
 
 QString errorTitle(int code)

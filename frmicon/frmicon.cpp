@@ -13,6 +13,7 @@
 #include "toolkit/filelistbox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
+#include "toolkit/visiblename.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -126,7 +127,8 @@ void FrmIcon::enablePageCommands(bool enabled)
 void FrmIcon::DisplayPage(int page)
 {
     const qint64 first = std::max<qint64>(0, qint64(IconsPerPage) * (page - qint64(1)));
-    m_grid->folderLine().setText(QStringLiteral("Icons found in ") + m_state.FolderPath);
+    m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
+                                 visibleName(m_state.FolderPath));
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
                                QStringLiteral(" of ") + QString::number(m_state.PageCount));
     m_grid->clearCells();

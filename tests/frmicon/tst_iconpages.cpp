@@ -35,6 +35,7 @@ private slots:
     void pageZeroStartsAtTheFirstFile();
     void everyShowReadsTheFilesAgain();
     void namesAreShownAsPlainText();
+    void namesAreShownWithEveryCharacter();
     void noIconsMessageThroughTheRealDialogs();
 };
 
@@ -423,6 +424,34 @@ void TestIconPages::namesAreShownAsPlainText()
     QCOMPARE(browser.nameLabel(0).textFormat(), Qt::PlainText);
     QCOMPARE(browser.cell(0).accessibleName(), name);
     QCOMPARE(browser.folderLine().textFormat(), Qt::PlainText);
+}
+
+void TestIconPages::namesAreShownWithEveryCharacter()
+{
+    IconFolder parent;
+    const QString folder = parent.filePath(QStringLiteral("tab\there"));
+    QVERIFY(QDir().mkdir(folder));
+    // In list order: names that would hide or reorder their characters if shown as they are.
+    const QStringList names = {QStringLiteral("a\x7f.ico"), QStringLiteral("evil\u202Egnp.ico"),
+                               QStringLiteral("new\nline.ico")};
+    const QStringList shown = {QStringLiteral("a␡.ico"), QStringLiteral("evil<U+202E>gnp.ico"),
+                               QStringLiteral("new␊line.ico")};
+    for (const QString &name : names) {
+        QFile file(folder + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name == names.at(1) ? IconFolder::notAnIcon() : IconFolder::soundIcon(Qt::red));
+    }
+    Browser browser;
+    browser.expectChooser(folder);
+    browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + shown.at(1),
+                                  MessageStyle::Stop, QStringLiteral("Error 481"));
+    browser.loadIcons();
+    QCOMPARE(browser.folderLine().text(),
+             QStringLiteral("Icons found in ") + parent.path() + QStringLiteral("/tab␉here"));
+    for (int k = 0; k < names.size(); ++k) {
+        QCOMPARE(browser.nameLabel(k).text(), shown.at(k));
+        QCOMPARE(browser.cell(k).accessibleName(), shown.at(k));
+    }
 }
 
 void TestIconPages::noIconsMessageThroughTheRealDialogs()
