@@ -1,5 +1,6 @@
 #include "frmicon/cellpicture.h"
 
+#include "decoder/bytesource.h"
 #include "decoder/pictureloader.h"
 #include "frmicon/failuremessage.h"
 #include "resources/resources.h"
@@ -21,10 +22,14 @@ QImage placeholder(const Toolkit &toolkit, const QString &fileName, qreal device
 }
 } // namespace
 
-std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, const QString &name,
-                                      qreal devicePixelRatio)
+std::unique_ptr<ByteSource> openIconFile(const QByteArray &path)
 {
-    const Picture picture = loadPicture(path, devicePixelRatio);
+    return std::make_unique<FileSource>(path);
+}
+
+std::optional<QImage> cellPicture(Toolkit &toolkit, const Picture &picture, const QString &name,
+                                  qreal devicePixelRatio)
+{
     switch (picture.errorCode) {
     case 0:
         return picture.image;

@@ -1,8 +1,10 @@
 #include "frmicon/frmicon.h"
 
 #include "decoder/bytesource.h"
+#include "decoder/pictureloader.h"
 #include "frmdir/frmdir.h"
 #include "frmicon/cellpicture.h"
+#include "frmicon/commandguard.h"
 #include "frmicon/failuremessage.h"
 #include "frmicon/iconcell.h"
 #include "frmicon/icongrid.h"
@@ -14,6 +16,7 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 #include "toolkit/visiblename.h"
+#include "toolkit/workerthread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,8 +35,14 @@ Picture folderFailure(int error)
 } // namespace
 
 FrmIcon::FrmIcon(Toolkit &toolkit, QWidget *parent)
+    : FrmIcon(toolkit, openIconFile, parent)
+{
+}
+
+FrmIcon::FrmIcon(Toolkit &toolkit, IconFileOpener openFile, QWidget *parent)
     : QMainWindow(parent)
     , m_toolkit(toolkit)
+    , m_openFile(std::move(openFile))
     , m_grid(new IconGrid(this))
     , m_menu(std::make_unique<MainMenu>(*menuBar()))
     , m_pageCommands(toolkit, m_state, std::bind_front(&FrmIcon::DisplayPage, this))
@@ -61,25 +70,31 @@ FrmIcon::~FrmIcon() = default;
 void FrmIcon::connectMenu()
 {
     const MainMenu &menu = *m_menu;
-    connect(menu.loadIcons, &QAction::triggered, this,
-            [this] { LoadIcons(m_menu->loadIcons->property("index").toInt()); });
+    onCommand(menu.loadIcons, [this] { LoadIcons(m_menu->loadIcons->property("index").toInt()); });
     connect(menu.exit, &QAction::triggered, this, &FrmIcon::exitProgram);
-    PrintCommands *prints = &m_printCommands;
-    connect(menu.printAll, &QAction::triggered, this, [prints] { prints->printAll(); });
-    connect(menu.printPage, &QAction::triggered, this, [prints] { prints->printPage(); });
-    PageCommands *pages = &m_pageCommands;
-    connect(menu.previousPage, &QAction::triggered, this, [pages] { pages->previousPage(); });
-    connect(menu.nextPage, &QAction::triggered, this, [pages] { pages->nextPage(); });
-    connect(menu.firstPage, &QAction::triggered, this, [pages] { pages->firstPage(); });
-    connect(menu.lastPage, &QAction::triggered, this, [pages] { pages->lastPage(); });
-    connect(menu.pageNumber, &QAction::triggered, this, [pages] { pages->askForPage(); });
-    connect(menu.about, &QAction::triggered, this, &FrmIcon::about);
+    onCommand(menu.printAll, [this] { m_printCommands.printAll(); });
+    onCommand(menu.printPage, [this] { m_printCommands.printPage(); });
+    onCommand(menu.previousPage, [this] { m_pageCommands.previousPage(); });
+    onCommand(menu.nextPage, [this] { m_pageCommands.nextPage(); });
+    onCommand(menu.firstPage, [this] { m_pageCommands.firstPage(); });
+    onCommand(menu.lastPage, [this] { m_pageCommands.lastPage(); });
+    onCommand(menu.pageNumber, [this] { m_pageCommands.askForPage(); });
+    onCommand(menu.about, [this] { about(); });
+}
+
+void FrmIcon::onCommand(QAction *item, std::function<void()> command)
+{
+    connect(item, &QAction::triggered, this, [this, command = std::move(command)] {
+        const CommandGuard running(*this);
+        command();
+    });
 }
 
 void FrmIcon::formLoad()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
+    const CommandGuard running(*this);
     LoadIcons(0);
 }
 
@@ -132,20 +147,26 @@ void FrmIcon::DisplayPage(int page)
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
                                QStringLiteral(" of ") + QString::number(m_state.PageCount));
     m_grid->clearCells();
+    // The files are read away from the window, which paints while a slow disk answers; the
+    // cells still fill one by one, each failure's message standing at its cell.
+    WorkerThread reader;
     for (int k = 0; k < IconsPerPage && first + k < m_state.IconCount; ++k) {
-        if (!showFile(k, int(first + k)))
+        if (!showFile(reader, k, int(first + k)))
             return;
     }
 }
 
-bool FrmIcon::showFile(int cell, int file)
+bool FrmIcon::showFile(WorkerThread &reader, int cell, int file)
 {
     const FileListBox &files = m_grid->fileList();
     const QString name = files.name(file);
     m_grid->setName(cell, name);
     IconCell &picture = m_grid->cell(cell);
-    const std::optional<QImage> image =
-        loadCellPicture(m_toolkit, files.filePath(file), name, picture.devicePixelRatioF());
+    const qreal ratio = picture.devicePixelRatioF();
+    const Picture loaded = reader.call([this, path = files.filePath(file), ratio] {
+        return loadPicture(*m_openFile(path), ratio);
+    });
+    const std::optional<QImage> image = cellPicture(m_toolkit, loaded, name, ratio);
     if (!image)
         return false;
     picture.setPicture(*image);
