@@ -17,6 +17,8 @@ class ReadGate
 public:
     // Lets `reads` more reads through.
     void grant(int reads = 1) { m_permits.release(reads); }
+    // Takes back the reads granted and not yet made.
+    void withhold() { m_permits.tryAcquire(m_permits.available()); }
     int reads() const { return m_reads; }
     int unanswered() const { return m_unanswered; }
 
