@@ -28,7 +28,8 @@ FolderListModel::FolderListModel(QIcon openFolder, QIcon closedFolder, QObject *
 {
 }
 
-void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &folder)
+void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &folder,
+                                 FileList subfolders)
 {
     beginResetModel();
     m_wayDown = {drive};
@@ -36,7 +37,7 @@ void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &fold
         if (!name.isEmpty())
             m_wayDown.append(childPath(m_wayDown.constLast(), name));
     }
-    m_subfolders = FileList::subfolders(folder);
+    m_subfolders = std::move(subfolders);
     endResetModel();
 }
 

@@ -1,4 +1,4 @@
-#include "frmicon/commandguard.h"
+#include "toolkit/commandguard.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,10 +4,10 @@
 
 class QWidget;
 
-// While one of the main window's commands runs, the window shows the busy cursor and input to
-// it, its menus included, is dropped rather than kept for later: the command may wait for a disk
-// or a printer with the window painting, and no other command may start until it has ended.
-// Dialogs that the command opens take input as ever.
+// While one of a window's commands runs, the window shows the busy cursor and input to it, its
+// menus and lists' popups included, is dropped rather than kept for later: the command may wait
+// for a disk or a printer with the window painting, and no other command may start until it has
+// ended. Dialogs that the command opens take input as ever.
 class CommandGuard : public QObject
 {
 public:
