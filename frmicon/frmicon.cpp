@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 namespace {
 // A folder that is gone is a path not found, rather than the file the loader would call it.
@@ -147,25 +148,29 @@ void FrmIcon::DisplayPage(int page)
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
                                QStringLiteral(" of ") + QString::number(m_state.PageCount));
     m_grid->clearCells();
-    // The files are read away from the window, which paints while a slow disk answers; the
-    // cells still fill one by one, each failure's message standing at its cell.
+    // The files are read away from the window, which paints while a slow disk answers, all of
+    // them handed over at once so that the reads follow each other without a pause; the cells
+    // still fill one by one, each failure's message standing at its cell.
+    const qreal ratio = m_grid->cell(0).devicePixelRatioF();
+    const FileListBox &files = m_grid->fileList();
     WorkerThread reader;
+    std::vector<WorkerThread::Pending<Picture>> pictures;
     for (int k = 0; k < IconsPerPage && first + k < m_state.IconCount; ++k) {
-        if (!showFile(reader, k, int(first + k)))
+        pictures.push_back(reader.start([openFile = m_openFile, path = files.filePath(first + k),
+                                         ratio] { return loadPicture(*openFile(path), ratio); }));
+    }
+    for (int k = 0; k < int(pictures.size()); ++k) {
+        const QString name = files.name(first + k);
+        m_grid->setName(k, name);
+        if (!showPicture(k, reader.result(pictures[k]), name))
             return;
     }
 }
 
-bool FrmIcon::showFile(WorkerThread &reader, int cell, int file)
+bool FrmIcon::showPicture(int cell, const Picture &loaded, const QString &name)
 {
-    const FileListBox &files = m_grid->fileList();
-    const QString name = files.name(file);
-    m_grid->setName(cell, name);
     IconCell &picture = m_grid->cell(cell);
     const qreal ratio = picture.devicePixelRatioF();
-    const Picture loaded = reader.call([this, path = files.filePath(file), ratio] {
-        return loadPicture(*m_openFile(path), ratio);
-    });
     const std::optional<QImage> image = cellPicture(m_toolkit, loaded, name, ratio);
     if (!image)
         return false;

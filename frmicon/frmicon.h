@@ -13,7 +13,7 @@ class FRMDir;
 class IconGrid;
 class QAction;
 class Toolkit;
-class WorkerThread;
+struct Picture;
 struct MainMenu;
 
 // The main window: a fixed grid of 56 icon cells with their file names, two status lines and
@@ -51,8 +51,9 @@ private:
     void onCommand(QAction *item, std::function<void()> command);
     // The print menu, the two page commands on the bar and the Goto menu.
     void enablePageCommands(bool enabled);
-    // Fills cell `cell` with list entry `file`; false when the page must stop there.
-    bool showFile(WorkerThread &reader, int cell, int file);
+    // Fills cell `cell`, which shows `name` already, with what the loader read; false when the
+    // page must stop there.
+    bool showPicture(int cell, const Picture &loaded, const QString &name);
     void exitProgram();
     void about();
 

@@ -40,6 +40,9 @@ CommandGuard::CommandGuard(QWidget &window)
 
 CommandGuard::~CommandGuard()
 {
+    // Input that came while the command waited without handling events is still queued: it is
+    // dropped too, rather than taken for the next command.
+    QCoreApplication::processEvents();
     m_window.unsetCursor();
 }
 
