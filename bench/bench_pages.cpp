@@ -151,6 +151,28 @@ void displayPage(benchmark::State &state, const QString &folder)
         benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// From "OK" in the chooser to page 1 painted, in a window that has shown no page yet: its cells
+// and names are still hidden, as after start-up. Under X each cell shown costs the window
+// system's time too, so this is worth running on a real or virtual X display as well.
+void firstPageAfterOk(benchmark::State &state, const QString &folder)
+{
+    ChoosingToolkit toolkit(folder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            FrmIcon window(toolkit);
+            window.show();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            window.LoadIcons(0);
+            window.repaint();
+            state.PauseTiming();
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 void decodePageAlone(benchmark::State &state, const QStringList &files)
 {
     std::vector<QByteArray> paths;
@@ -258,6 +280,10 @@ int main(int argc, char *argv[])
     const std::pair<const char *, Bench> benches[] = {
         {"page/display", [](benchmark::State &state,
                             Folders &folders) { displayPage(state, folders.pages.path()); }},
+        {"page/first-after-ok",
+         [](benchmark::State &state, Folders &folders) {
+             firstPageAfterOk(state, folders.pages.path());
+         }},
         {"page/decode-alone", [](benchmark::State &state,
                                  Folders &folders) { decodePageAlone(state, folders.pagePaths); }},
         {"png-page/display", [](benchmark::State &state,

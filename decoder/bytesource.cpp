@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-Picture openFailure(int error)
+Picture fileSystemFailure(int error)
 {
     switch (error) {
     case ENOENT:
@@ -34,8 +32,6 @@ Picture openFailure(int error)
     }
 }
 
-} // namespace
-
 Checked<QByteArray> MemorySource::read(quint64 offset, quint64 count)
 {
     const quint64 start = std::min(offset, size());
@@ -52,7 +48,7 @@ FileSource::FileSource(const QByteArray &path)
     // Non-blocking, so that opening a pipe does not wait for a writer; no terminal is taken on.
     m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
-        fail(openFailure(errno));
+        fail(fileSystemFailure(errno));
         return;
     }
     struct stat status;

@@ -7,6 +7,10 @@
 #include <array>
 #include <optional>
 
+// The failure the system's error number `error` stands for, as the loader reports it for a file
+// that cannot be opened; the windows report folders that cannot be read the same way.
+Picture fileSystemFailure(int error);
+
 // Where the decoder takes a file's bytes from: the file itself, or memory. The decoder reads the
 // file's directory first and then only the images it tries.
 class ByteSource

@@ -32,6 +32,11 @@ Picture loadPicture(const QByteArray &path, qreal devicePixelRatio)
     return cellPicture(file, devicePixelRatio);
 }
 
+Picture loadPicture(ByteSource &file, qreal devicePixelRatio)
+{
+    return cellPicture(file, devicePixelRatio);
+}
+
 Picture pictureFromData(const QByteArray &data, qreal devicePixelRatio)
 {
     MemorySource memory(data);

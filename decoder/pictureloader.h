@@ -11,5 +11,9 @@
 // Nothing is cached: every call reads the file again.
 Picture loadPicture(const QByteArray &path, qreal devicePixelRatio = 1.0);
 
+class ByteSource;
+// The same for a file opened already.
+Picture loadPicture(ByteSource &file, qreal devicePixelRatio = 1.0);
+
 // The same for an icon file's content, such as a built-in copy of a file.
 Picture pictureFromData(const QByteArray &data, qreal devicePixelRatio = 1.0);

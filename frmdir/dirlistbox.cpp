@@ -2,6 +2,8 @@
 
 #include "frmdir/folderlistmodel.h"
 #include "frmdir/mounts.h"
+#include "toolkit/commandguard.h"
+#include "toolkit/workerthread.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,11 +22,17 @@ namespace {
 constexpr int IndentPerDepth = 8; // pixels, half a folder icon
 const QByteArray Root = QByteArrayLiteral("/");
 
-// Shifts each folder right by its depth, so the list reads as a path from the root down.
+// Shifts each folder right by its depth, so the list reads as a path from the root down. The
+// indentation takes at most a third of the list's width, however deep the open folder lies:
+// beyond that the steps get smaller, and the open folder and its subfolders stay in view.
 class IndentingDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit IndentingDelegate(QListView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -38,10 +48,18 @@ public:
     }
 
 private:
-    static int indent(const QModelIndex &index)
+    int indent(const QModelIndex &index) const
     {
-        return index.data(FolderListModel::DepthRole).toInt() * IndentPerDepth;
+        const auto *model = static_cast<const FolderListModel *>(index.model());
+        const int depth = index.data(FolderListModel::DepthRole).toInt();
+        const int deepest = model->openRow() + 1; // the open folder's subfolders
+        const int widest = m_view->viewport()->width() / 3;
+        if (deepest * IndentPerDepth <= widest)
+            return depth * IndentPerDepth;
+        return depth * widest / deepest;
     }
+
+    const QListView *m_view;
 };
 
 // Asked with the effective user and capabilities, the ones the listing itself opens the folder
@@ -91,6 +109,22 @@ QByteArray driveHolding(const QByteArray &folder)
     const QByteArray drive = QFile::encodeName(driveOf(QFile::decodeName(folder), mountedDrives()));
     return isAtOrUnder(folder, drive) ? drive : Root;
 }
+// What opening a folder shows: the folder itself or its nearest ancestor that can be listed,
+// the drive that holds it and its subfolders. No folder for empty bytes.
+struct FolderListing
+{
+    QByteArray folder;
+    QByteArray drive;
+    FileList subfolders;
+};
+
+FolderListing listingOf(const QByteArray &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const QByteArray opened = listableFolder(folder);
+    return {opened, driveHolding(opened), FileList::subfolders(opened)};
+}
 } // namespace
 
 DirListBox::DirListBox(QWidget *parent)
@@ -120,13 +154,16 @@ void DirListBox::setPath(const QString &path)
 
 void DirListBox::openFolder(const QByteArray &folder)
 {
-    const QByteArray opened = folder.isEmpty() ? folder : listableFolder(folder);
-    const bool changed = opened != m_folder;
-    m_folder = opened;
+    // Listing a folder on a slow disk may take seconds: it is done away from the window, which
+    // paints meanwhile and takes no input until the list is there.
+    const CommandGuard listing(*window());
+    FolderListing listed = WorkerThread().call([folder] { return listingOf(folder); });
+    const bool changed = listed.folder != m_folder;
+    m_folder = listed.folder;
     if (m_folder.isEmpty()) {
         m_model->clear();
     } else {
-        m_model->showFolder(driveHolding(m_folder), m_folder);
+        m_model->showFolder(listed.drive, m_folder, std::move(listed.subfolders));
         const QModelIndex openFolder = m_model->index(m_model->openRow());
         setCurrentIndex(openFolder);
         // The open folder and its subfolders are what the user looks at; the way up stays a

@@ -1,5 +1,7 @@
 #include "frmdir/folderlistmodel.h"
 
+#include "toolkit/visiblename.h"
+
 #include <QFile>
 
 #include <utility>
@@ -26,7 +28,8 @@ FolderListModel::FolderListModel(QIcon openFolder, QIcon closedFolder, QObject *
 {
 }
 
-void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &folder)
+void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &folder,
+                                 FileList subfolders)
 {
     beginResetModel();
     m_wayDown = {drive};
@@ -34,7 +37,7 @@ void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &fold
         if (!name.isEmpty())
             m_wayDown.append(childPath(m_wayDown.constLast(), name));
     }
-    m_subfolders = FileList::subfolders(folder);
+    m_subfolders = std::move(subfolders);
     endResetModel();
 }
 
@@ -67,10 +70,10 @@ QVariant FolderListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (row == 0)
-            return QFile::decodeName(m_wayDown.constFirst()); // the drive, named in full
+            return visibleName(QFile::decodeName(m_wayDown.constFirst())); // the drive, in full
         if (onTheWayDown)
-            return QFile::decodeName(lastName(m_wayDown.at(row)));
-        return m_subfolders.name(row - m_wayDown.size());
+            return visibleName(QFile::decodeName(lastName(m_wayDown.at(row))));
+        return visibleName(m_subfolders.name(row - m_wayDown.size()));
     case Qt::DecorationRole:
         return onTheWayDown ? m_openFolder : m_closedFolder;
     case DepthRole:

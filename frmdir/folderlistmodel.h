@@ -22,9 +22,8 @@ public:
 
     FolderListModel(QIcon openFolder, QIcon closedFolder, QObject *parent = nullptr);
 
-    // Shows `folder`, which lies on `drive` (its mount point, or "/"), and its subfolders as
-    // they are now.
-    void showFolder(const QByteArray &drive, const QByteArray &folder);
+    // Shows `folder`, which lies on `drive` (its mount point, or "/"), and its subfolders.
+    void showFolder(const QByteArray &drive, const QByteArray &folder, FileList subfolders);
     // Shows nothing.
     void clear();
 

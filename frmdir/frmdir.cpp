@@ -7,6 +7,7 @@
 #include "toolkit/filelistbox.h"
 #include "toolkit/fixeddialog.h"
 #include "toolkit/twips.h"
+#include "toolkit/visiblename.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +98,7 @@ void FRMDir::openSelectedDrive()
 
 void FRMDir::echoPath()
 {
-    m_pathText->setText(m_folders->path());
+    m_pathText->setText(visibleName(m_folders->path()));
 }
 
 void FRMDir::chooseFolder()

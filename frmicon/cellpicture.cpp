@@ -1,9 +1,12 @@
 #include "frmicon/cellpicture.h"
 
+#include "decoder/bytesource.h"
 #include "decoder/pictureloader.h"
+#include "frmicon/failuremessage.h"
 #include "resources/resources.h"
 #include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
+#include "toolkit/visiblename.h"
 
 #include <QFile>
 
@@ -17,33 +20,31 @@ QImage placeholder(const Toolkit &toolkit, const QString &fileName, qreal device
         return beside.image;
     return pictureFromData(builtinPlaceholder(fileName), devicePixelRatio).image;
 }
-
-QString errorTitle(int code)
-{
-    return QStringLiteral("Error ") + QString::number(code);
-}
 } // namespace
 
-std::optional<QImage> loadCellPicture(Toolkit &toolkit, const QByteArray &path, const QString &name,
-                                      qreal devicePixelRatio)
+std::unique_ptr<ByteSource> openIconFile(const QByteArray &path)
 {
-    const Picture picture = loadPicture(path, devicePixelRatio);
+    return std::make_unique<FileSource>(path);
+}
+
+std::optional<QImage> cellPicture(Toolkit &toolkit, const Picture &picture, const QString &name,
+                                  qreal devicePixelRatio)
+{
     switch (picture.errorCode) {
     case 0:
         return picture.image;
     case Picture::NotAnIconFile:
-        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + name, MessageStyle::Stop,
-                           errorTitle(picture.errorCode));
+        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + visibleName(name),
+                           MessageStyle::Stop, errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("noticon.ico"), devicePixelRatio);
     case Picture::DamagedIconFile:
-        toolkit.messageBox(QStringLiteral("Icon file error - ") + name, MessageStyle::Stop,
-                           errorTitle(picture.errorCode));
+        toolkit.messageBox(QStringLiteral("Icon file error - ") + visibleName(name),
+                           MessageStyle::Stop, errorTitle(picture.errorCode));
         return placeholder(toolkit, QStringLiteral("badicon.ico"), devicePixelRatio);
     default:
         // The page ends here, often before this cell's name was ever shown: the message names
         // the file, in the form of the two above.
-        toolkit.messageBox(picture.errorText + QStringLiteral(" - ") + name, MessageStyle::Stop,
-                           errorTitle(picture.errorCode));
+        showFailure(toolkit, picture, name);
         return std::nullopt;
     }
 }

@@ -1,27 +1,49 @@
 #include "frmicon/frmicon.h"
 
+#include "decoder/bytesource.h"
+#include "decoder/pictureloader.h"
 #include "frmdir/frmdir.h"
 #include "frmicon/cellpicture.h"
+#include "frmicon/failuremessage.h"
 #include "frmicon/iconcell.h"
 #include "frmicon/icongrid.h"
 #include "frmicon/mainmenu.h"
 #include "icabout/icabout.h"
 #include "resources/resources.h"
+#include "toolkit/commandguard.h"
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
+#include "toolkit/visiblename.h"
+#include "toolkit/workerthread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 
+#include <cerrno>
 #include <functional>
+#include <vector>
+
+namespace {
+// A folder that is gone is a path not found, rather than the file the loader would call it.
+Picture folderFailure(int error)
+{
+    return fileSystemFailure(error == ENOENT ? ENOTDIR : error);
+}
+} // namespace
 
 FrmIcon::FrmIcon(Toolkit &toolkit, QWidget *parent)
+    : FrmIcon(toolkit, openIconFile, parent)
+{
+}
+
+FrmIcon::FrmIcon(Toolkit &toolkit, IconFileOpener openFile, QWidget *parent)
     : QMainWindow(parent)
     , m_toolkit(toolkit)
+    , m_openFile(std::move(openFile))
     , m_grid(new IconGrid(this))
     , m_menu(std::make_unique<MainMenu>(*menuBar()))
     , m_pageCommands(toolkit, m_state, std::bind_front(&FrmIcon::DisplayPage, this))
@@ -49,25 +71,31 @@ FrmIcon::~FrmIcon() = default;
 void FrmIcon::connectMenu()
 {
     const MainMenu &menu = *m_menu;
-    connect(menu.loadIcons, &QAction::triggered, this,
-            [this] { LoadIcons(m_menu->loadIcons->property("index").toInt()); });
+    onCommand(menu.loadIcons, [this] { LoadIcons(m_menu->loadIcons->property("index").toInt()); });
     connect(menu.exit, &QAction::triggered, this, &FrmIcon::exitProgram);
-    PrintCommands *prints = &m_printCommands;
-    connect(menu.printAll, &QAction::triggered, this, [prints] { prints->printAll(); });
-    connect(menu.printPage, &QAction::triggered, this, [prints] { prints->printPage(); });
-    PageCommands *pages = &m_pageCommands;
-    connect(menu.previousPage, &QAction::triggered, this, [pages] { pages->previousPage(); });
-    connect(menu.nextPage, &QAction::triggered, this, [pages] { pages->nextPage(); });
-    connect(menu.firstPage, &QAction::triggered, this, [pages] { pages->firstPage(); });
-    connect(menu.lastPage, &QAction::triggered, this, [pages] { pages->lastPage(); });
-    connect(menu.pageNumber, &QAction::triggered, this, [pages] { pages->askForPage(); });
-    connect(menu.about, &QAction::triggered, this, &FrmIcon::about);
+    onCommand(menu.printAll, [this] { m_printCommands.printAll(); });
+    onCommand(menu.printPage, [this] { m_printCommands.printPage(); });
+    onCommand(menu.previousPage, [this] { m_pageCommands.previousPage(); });
+    onCommand(menu.nextPage, [this] { m_pageCommands.nextPage(); });
+    onCommand(menu.firstPage, [this] { m_pageCommands.firstPage(); });
+    onCommand(menu.lastPage, [this] { m_pageCommands.lastPage(); });
+    onCommand(menu.pageNumber, [this] { m_pageCommands.askForPage(); });
+    onCommand(menu.about, [this] { about(); });
+}
+
+void FrmIcon::onCommand(QAction *item, std::function<void()> command)
+{
+    connect(item, &QAction::triggered, this, [this, command = std::move(command)] {
+        const CommandGuard running(*this);
+        command();
+    });
 }
 
 void FrmIcon::formLoad()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
+    const CommandGuard running(*this);
     LoadIcons(0);
 }
 
@@ -87,10 +115,15 @@ void FrmIcon::LoadIcons(int)
     m_state.FolderPath = m_frmDir->chosenPath();
     if (m_state.FolderPath.isEmpty())
         return;
-    m_state.IconCount = int(m_grid->fileList().listCount());
+    const FileListBox &files = m_grid->fileList();
+    m_state.IconCount = int(files.listCount());
     if (m_state.IconCount == 0) {
-        m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
-                             MessageStyle::Exclamation, QStringLiteral("No sir..."));
+        // A folder that could not be read is not one without icon files: the user hears why.
+        if (files.listError() != 0)
+            showFailure(m_toolkit, folderFailure(files.listError()), m_state.FolderPath);
+        else
+            m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
+                                 MessageStyle::Exclamation, QStringLiteral("No sir..."));
         enablePageCommands(false);
         return;
     }
@@ -110,24 +143,35 @@ void FrmIcon::enablePageCommands(bool enabled)
 void FrmIcon::DisplayPage(int page)
 {
     const qint64 first = std::max<qint64>(0, qint64(IconsPerPage) * (page - qint64(1)));
-    m_grid->folderLine().setText(QStringLiteral("Icons found in ") + m_state.FolderPath);
+    m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
+                                 visibleName(m_state.FolderPath));
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
                                QStringLiteral(" of ") + QString::number(m_state.PageCount));
     m_grid->clearCells();
+    // The files are read away from the window, which paints while a slow disk answers, all of
+    // them handed over at once so that the reads follow each other without a pause; the cells
+    // still fill one by one, each failure's message standing at its cell.
+    const qreal ratio = m_grid->cell(0).devicePixelRatioF();
+    const FileListBox &files = m_grid->fileList();
+    WorkerThread reader;
+    std::vector<WorkerThread::Pending<Picture>> pictures;
     for (int k = 0; k < IconsPerPage && first + k < m_state.IconCount; ++k) {
-        if (!showFile(k, int(first + k)))
+        pictures.push_back(reader.start([openFile = m_openFile, path = files.filePath(first + k),
+                                         ratio] { return loadPicture(*openFile(path), ratio); }));
+    }
+    for (int k = 0; k < int(pictures.size()); ++k) {
+        const QString name = files.name(first + k);
+        m_grid->setName(k, name);
+        if (!showPicture(k, reader.result(pictures[k]), name))
             return;
     }
 }
 
-bool FrmIcon::showFile(int cell, int file)
+bool FrmIcon::showPicture(int cell, const Picture &loaded, const QString &name)
 {
-    const FileListBox &files = m_grid->fileList();
-    const QString name = files.name(file);
-    m_grid->setName(cell, name);
     IconCell &picture = m_grid->cell(cell);
-    const std::optional<QImage> image =
-        loadCellPicture(m_toolkit, files.filePath(file), name, picture.devicePixelRatioF());
+    const qreal ratio = picture.devicePixelRatioF();
+    const std::optional<QImage> image = cellPicture(m_toolkit, loaded, name, ratio);
     if (!image)
         return false;
     picture.setPicture(*image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frmicon/browserstate.h"
+#include "frmicon/cellpicture.h"
 #include "frmicon/pagecommands.h"
 #include "frmicon/printcommands.h"
 
@@ -10,7 +11,9 @@
 
 class FRMDir;
 class IconGrid;
+class QAction;
 class Toolkit;
+struct Picture;
 struct MainMenu;
 
 // The main window: a fixed grid of 56 icon cells with their file names, two status lines and
@@ -22,6 +25,8 @@ class FrmIcon : public QMainWindow
 
 public:
     explicit FrmIcon(Toolkit &toolkit, QWidget *parent = nullptr);
+    // The same with the icon files opened through `openFile`.
+    FrmIcon(Toolkit &toolkit, IconFileOpener openFile, QWidget *parent = nullptr);
     ~FrmIcon() override;
 
     // The start-up sequence: maximised, shown, then Load Icons.
@@ -42,14 +47,18 @@ protected:
 
 private:
     void connectMenu();
+    // Runs `command` when the item is chosen, with the window's input held off while it runs.
+    void onCommand(QAction *item, std::function<void()> command);
     // The print menu, the two page commands on the bar and the Goto menu.
     void enablePageCommands(bool enabled);
-    // Fills cell `cell` with list entry `file`; false when the page must stop there.
-    bool showFile(int cell, int file);
+    // Fills cell `cell`, which shows `name` already, with what the loader read; false when the
+    // page must stop there.
+    bool showPicture(int cell, const Picture &loaded, const QString &name);
     void exitProgram();
     void about();
 
     Toolkit &m_toolkit;
+    IconFileOpener m_openFile;
     BrowserState m_state;
     IconGrid *m_grid;
     std::unique_ptr<MainMenu> m_menu;

@@ -4,6 +4,7 @@
 #include "toolkit/designfont.h"
 #include "toolkit/filelistbox.h"
 #include "toolkit/twips.h"
+#include "toolkit/visiblename.h"
 
 #include <QLabel>
 
@@ -70,8 +71,9 @@ IconGrid::IconGrid(QWidget *parent)
 
 void IconGrid::setName(int index, const QString &name)
 {
-    m_names.at(index)->setText(name);
-    m_cells.at(index)->setAccessibleName(name);
+    const QString shown = visibleName(name);
+    m_names.at(index)->setText(shown);
+    m_cells.at(index)->setAccessibleName(shown);
 }
 
 void IconGrid::clearCells()

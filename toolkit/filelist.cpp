@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -85,14 +86,23 @@ FileList FileList::readSorted(const QByteArray &folder, bool (*wanted)(const QBy
                               Kind kind)
 {
     FileList list;
-    DIR *dir = folder.isEmpty() ? nullptr : opendir(folder.constData());
-    if (!dir)
+    if (folder.isEmpty())
         return list;
+    DIR *dir = opendir(folder.constData());
+    if (!dir) {
+        list.m_error = errno;
+        return list;
+    }
     const int folderFd = dirfd(dir);
     const mode_t type = kind == Kind::Folders ? S_IFDIR : S_IFREG;
     std::vector<Entry> entries;
     std::string keys;
-    while (const dirent *entry = readdir(dir)) {
+    for (;;) {
+        // readdir() gives null both at the end and on a failure; only a failure sets errno.
+        errno = 0;
+        const dirent *entry = readdir(dir);
+        if (!entry)
+            break;
         const QByteArray name =
             QByteArray::fromRawData(entry->d_name, qsizetype(strlen(entry->d_name)));
         if (!wanted(name) || !isOfType(folderFd, *entry, type))
@@ -103,7 +113,14 @@ FileList FileList::readSorted(const QByteArray &folder, bool (*wanted)(const QBy
                            quint32(keys.size()) - keyStart});
         list.m_names.append(name);
     }
+    const int readError = errno;
     closedir(dir);
+    // Half a listing would pass for the whole folder.
+    if (readError != 0) {
+        FileList failed;
+        failed.m_error = readError;
+        return failed;
+    }
 
     const std::string_view names = view(list.m_names);
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {

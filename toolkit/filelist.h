@@ -16,13 +16,16 @@ public:
     FileList() = default;
 
     // The folder's icon files as they are now: regular files whose names end in ".ico" in any
-    // letter case. A folder that cannot be read gives an empty list.
+    // letter case. A folder that cannot be read gives an empty list and says why (error()).
     static FileList read(const QByteArray &folder);
     // The folder's subfolders, hidden ones (names starting with a dot) included: icons live in
     // ~/.icons and ~/.local. The entries "." and ".." are not subfolders.
     static FileList subfolders(const QByteArray &folder);
 
     qsizetype count() const { return qsizetype(m_spans.size()); }
+    // Why the folder could not be listed, as the system's error number; 0 when it was listed in
+    // full, and for no folder at all (an empty path).
+    int error() const { return m_error; }
     QByteArray nameBytes(qsizetype index) const;
     QString name(qsizetype index) const;
 
@@ -48,4 +51,5 @@ private:
 
     QByteArray m_names;        // every name, one after the other, in the folder's order
     std::vector<Span> m_spans; // where each name stands, in sorted order
+    int m_error = 0;
 };

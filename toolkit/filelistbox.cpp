@@ -1,6 +1,7 @@
 #include "toolkit/filelistbox.h"
 
 #include "toolkit/paths.h"
+#include "toolkit/workerthread.h"
 
 #include <QFile>
 
@@ -18,7 +19,8 @@ void FileListBox::setPath(const QString &path)
 void FileListBox::setFolder(const QByteArray &folder)
 {
     m_folder = folder;
-    m_files = FileList::read(folder);
+    // A folder on a slow disk may take seconds to list: the windows paint meanwhile.
+    m_files = WorkerThread().call([folder] { return FileList::read(folder); });
 }
 
 QByteArray FileListBox::filePath(qsizetype index) const

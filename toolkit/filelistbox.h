@@ -21,6 +21,8 @@ public:
     void setFolder(const QByteArray &folder);
 
     qsizetype listCount() const { return m_files.count(); }
+    // Why the folder could not be listed (an errno value), 0 when it was.
+    int listError() const { return m_files.error(); }
     QString name(qsizetype index) const { return m_files.name(index); }
     // Where the file at `index` is, for opening.
     QByteArray filePath(qsizetype index) const;

@@ -145,6 +145,9 @@ private slots:
     void dialogIsFixedAtItsPlace();
     void tabOrderFollowsTheDesign();
     void listShowsTheWayDownThenTheSubfolders();
+    void namesAreShownWithEveryCharacter();
+    void deepFolderStaysInView_data();
+    void deepFolderStaysInView();
     void openingAFolderPutsItsPathInTheTextBox_data();
     void openingAFolderPutsItsPathInTheTextBox();
     void openingAFolderOnTheWayDownGoesUp();
@@ -265,6 +268,67 @@ void TestFRMDir::listShowsTheWayDownThenTheSubfolders()
         chooser.texts(openRow + 1, chooser.count()),
         QStringList({QStringLiteral(".hidden"), QStringLiteral("alpha"), QStringLiteral("beta"),
                      QStringLiteral("Bravo2"), QStringLiteral("bravo10")}));
+}
+
+void TestFRMDir::namesAreShownWithEveryCharacter()
+{
+    const FolderFixture folder({QStringLiteral("tab\there")});
+    QVERIFY(QDir().mkdir(folder.sub(QStringLiteral("tab\there/evil\u202Egnp"))));
+    QVERIFY(QDir().mkdir(folder.sub(QStringLiteral("tab\there/new\nline"))));
+    Chooser chooser;
+    chooser.openFolder(folder.sub(QStringLiteral("tab\there")));
+    const int openRow = chooser.folders().currentIndex().row();
+    QCOMPARE(chooser.text(openRow), QStringLiteral("tab␉here"));
+    QCOMPARE(chooser.texts(openRow + 1, chooser.count()),
+             QStringList({QStringLiteral("evil<U+202E>gnp"), QStringLiteral("new␊line")}));
+    QCOMPARE(chooser.pathText().text(), folder.path() + QStringLiteral("/tab␉here"));
+    // What is chosen is the folder itself.
+    QCOMPARE(chooser.dialog.chosenPath(), folder.sub(QStringLiteral("tab\there")));
+}
+
+void TestFRMDir::deepFolderStaysInView_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("13 levels") << 13;
+    QTest::newRow("18 levels") << 18;
+    QTest::newRow("40 levels") << 40;
+}
+
+// Something is drawn in the row within the left half of the list: the folder's icon and the
+// start of its name, not only the indentation.
+bool drawnInLeftHalf(DirListBox &list, const QModelIndex &row)
+{
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRect rect = list.visualRect(row) & list.viewport()->rect();
+    const QRgb background = shot.pixel(rect.right() - 1, rect.center().y());
+    for (int x = rect.left(); x < list.viewport()->width() / 2; ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (shot.pixel(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
+
+void TestFRMDir::deepFolderStaysInView()
+{
+    QFETCH(int, depth);
+    const FolderFixture folder({});
+    QString deepest = folder.path();
+    for (int level = 0; level < depth; ++level)
+        deepest += QStringLiteral("/level") + QString::number(level);
+    QVERIFY(QDir().mkpath(deepest + QStringLiteral("/below")));
+    Chooser chooser;
+    QVERIFY(chooser.showActive());
+    chooser.openFolder(deepest);
+    DirListBox &list = chooser.folders();
+    const QModelIndex open = list.currentIndex();
+    const QModelIndex below = chooser.row(QStringLiteral("below"));
+    QVERIFY(below.isValid());
+    for (const QModelIndex &row : {open, below}) {
+        QVERIFY(list.viewport()->rect().contains(list.visualRect(row).topLeft()));
+        QVERIFY2(drawnInLeftHalf(list, row), qPrintable(row.data().toString()));
+    }
 }
 
 void TestFRMDir::openingAFolderPutsItsPathInTheTextBox_data()

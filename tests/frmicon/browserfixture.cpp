@@ -78,8 +78,8 @@ QByteArray IconFolder::damagedIcon()
     return sound.first(sound.size() / 2);
 }
 
-Browser::Browser()
-    : window(toolkit)
+Browser::Browser(IconFileOpener openFile)
+    : window(toolkit, std::move(openFile))
 {
     // A file that cannot be written fails the test already; the window then shows its built-in
     // placeholders, nothing that keeps the test from running on.

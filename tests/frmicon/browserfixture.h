@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/bytesource.h"
 #include "frmicon/frmicon.h"
 #include "tests/support/scriptedtoolkit.h"
 
@@ -42,7 +43,7 @@ private:
 // in its program folder.
 struct Browser
 {
-    Browser();
+    explicit Browser(IconFileOpener openFile = openIconFile);
 
     QAction &action(const char *name) const;
     IconCell &cell(int index) const;

@@ -4,9 +4,11 @@
 #include "resources/resources.h"
 #include "tests/frmicon/browserfixture.h"
 #include "tests/support/modalwatcher.h"
+#include "tests/support/permissionoverride.h"
 #include "toolkit/qttoolkit.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,9 +30,12 @@ private slots:
     void unshowableFileGetsItsPlaceholder_data();
     void unshowableFileGetsItsPlaceholder();
     void fileDeletedAfterLoadingEndsThePage();
+    void unreadableFolderSaysWhy_data();
+    void unreadableFolderSaysWhy();
     void pageZeroStartsAtTheFirstFile();
     void everyShowReadsTheFilesAgain();
     void namesAreShownAsPlainText();
+    void namesAreShownWithEveryCharacter();
     void noIconsMessageThroughTheRealDialogs();
 };
 
@@ -340,6 +345,45 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
     QCOMPARE(browser.nameLabel(2).text(), QString());
 }
 
+void TestIconPages::unreadableFolderSaysWhy_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("code");
+    QTest::newRow("removed") << true << QStringLiteral("Path not found") << Picture::PathNotFound;
+    QTest::newRow("no permission")
+        << false << QStringLiteral("Permission denied") << Picture::PermissionDenied;
+}
+
+void TestIconPages::unreadableFolderSaysWhy()
+{
+    QFETCH(bool, removed);
+    QFETCH(QString, reason);
+    QFETCH(int, code);
+    IconFolder parent;
+    const QString folder = parent.filePath(QStringLiteral("icons"));
+    QVERIFY(QDir().mkdir(folder));
+    const WithoutPermissionOverride asUser;
+    QVERIFY(asUser.holds());
+    Browser browser;
+    // The chooser opens the folder while it can be read; it changes before "OK" lists its files.
+    browser.toolkit.expectModal([&](QDialog &dialog) {
+        dialog.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", folder);
+        QVERIFY(removed ? QDir().rmdir(folder)
+                        : QFile::setPermissions(folder, QFileDevice::Permissions()));
+        dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+    });
+    browser.toolkit.expectMessage(reason + QStringLiteral(" - ") + folder, MessageStyle::Stop,
+                                  QStringLiteral("Error ") + QString::number(code));
+    browser.loadIcons();
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    browser.toolkit.verifyDone();
+    QVERIFY(pageMenuItemsEnabled(browser, false));
+    QCOMPARE(browser.window.state().IconCount, 0);
+    QCOMPARE(browser.folderLine().text(), QString());
+}
+
 void TestIconPages::pageZeroStartsAtTheFirstFile()
 {
     IconFolder folder;
@@ -380,6 +424,34 @@ void TestIconPages::namesAreShownAsPlainText()
     QCOMPARE(browser.nameLabel(0).textFormat(), Qt::PlainText);
     QCOMPARE(browser.cell(0).accessibleName(), name);
     QCOMPARE(browser.folderLine().textFormat(), Qt::PlainText);
+}
+
+void TestIconPages::namesAreShownWithEveryCharacter()
+{
+    IconFolder parent;
+    const QString folder = parent.filePath(QStringLiteral("tab\there"));
+    QVERIFY(QDir().mkdir(folder));
+    // In list order: names that would hide or reorder their characters if shown as they are.
+    const QStringList names = {QStringLiteral("a\x7f.ico"), QStringLiteral("evil\u202Egnp.ico"),
+                               QStringLiteral("new\nline.ico")};
+    const QStringList shown = {QStringLiteral("a␡.ico"), QStringLiteral("evil<U+202E>gnp.ico"),
+                               QStringLiteral("new␊line.ico")};
+    for (const QString &name : names) {
+        QFile file(folder + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name == names.at(1) ? IconFolder::notAnIcon() : IconFolder::soundIcon(Qt::red));
+    }
+    Browser browser;
+    browser.expectChooser(folder);
+    browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + shown.at(1),
+                                  MessageStyle::Stop, QStringLiteral("Error 481"));
+    browser.loadIcons();
+    QCOMPARE(browser.folderLine().text(),
+             QStringLiteral("Icons found in ") + parent.path() + QStringLiteral("/tab␉here"));
+    for (int k = 0; k < names.size(); ++k) {
+        QCOMPARE(browser.nameLabel(k).text(), shown.at(k));
+        QCOMPARE(browser.cell(k).accessibleName(), shown.at(k));
+    }
 }
 
 void TestIconPages::noIconsMessageThroughTheRealDialogs()

@@ -24,6 +24,9 @@ public:
     // The local socket clients reach it on: the value for CUPS_SERVER.
     QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
     QString folder() const { return m_dir.path(); }
+    // The scheduler's process, which a test may stop (SIGSTOP) to make a scheduler that takes
+    // connections and never answers.
+    qint64 processId() const { return m_cupsd.processId(); }
 
     // Adds a queue printing to `outputFile` through the generic PDF driver. Its jobs wait, held,
     // until release() lets one through: a file device writes each job over the one before.

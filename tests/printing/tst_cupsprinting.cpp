@@ -7,9 +7,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+#include <sys/types.h>
 
 // Printing through a real CUPS scheduler of the test's own, on the program's own way to the
 // default printer. The printing itself runs in a child process: the print system is looked up
@@ -72,6 +79,7 @@ private slots:
     void printPage();
     void printAllRefused();
     void printPageToAVanishedQueue();
+    void printPageToAStoppedScheduler();
     void noPrinter();
 };
 
@@ -137,6 +145,40 @@ void PrintClient::printPageToAVanishedQueue()
     browser.action("MNUPrtPg").trigger();
 }
 
+void PrintClient::printPageToAStoppedScheduler()
+{
+    Browser browser;
+    IconFolder icons;
+    if (!startOnIcons(browser, icons, 57))
+        return;
+    // The scheduler stops once the window has its printer: it takes the sheet's connection and
+    // never answers.
+    browser.toolkit.expectPrinter([] {
+        std::unique_ptr<QPrinter> printer = QtToolkit().defaultPrinter();
+        if (kill(pid_t(qEnvironmentVariableIntValue("TROVELLA_TEST_CUPSD")), SIGSTOP) != 0)
+            qWarning("cannot stop the scheduler");
+        return printer;
+    });
+    QElapsedTimer waiting;
+    qint64 told = 0;
+    browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
+                                  PrintMessages::Title, [&] { told = waiting.elapsed(); });
+    // The window handles its events while the sheet waits for an answer.
+    qint64 longestPause = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this,
+            [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+    ticks.start(20);
+    waiting.start();
+    sinceTick.start();
+
+    browser.action("MNUPrtPg").trigger();
+
+    QVERIFY2(told > 0 && told <= 15000, qPrintable(QString::number(told)));
+    QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+}
+
 void PrintClient::noPrinter()
 {
     Browser browser;
@@ -176,11 +218,13 @@ private slots:
     void queueGoneBeforeTheSheetIsTold();
     void firstQueueServesWithoutADefault();
     void schedulerWithoutPrinters();
+    void stoppedSchedulerIsToldWithinItsTime();
     void noScheduler();
 
 private:
-    // Runs one of the client's tests with `server` as the print system.
-    void runClient(const char *test, const QString &server);
+    // Runs one of the client's tests with `server` as the print system, and `scheduler` (its
+    // process id) as the scheduler the client may stop.
+    void runClient(const char *test, const QString &server, qint64 scheduler = 0);
 
     QTemporaryDir m_home;
 };
@@ -192,11 +236,12 @@ void TestCupsPrinting::init()
     QDir(m_home.filePath(QStringLiteral(".cups"))).removeRecursively();
 }
 
-void TestCupsPrinting::runClient(const char *test, const QString &server)
+void TestCupsPrinting::runClient(const char *test, const QString &server, qint64 scheduler)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), server);
+    environment.insert(QStringLiteral("TROVELLA_TEST_CUPSD"), QString::number(scheduler));
     // Nothing of the user's own printer choices: no lpoptions file, no PRINTER variables.
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.remove(QStringLiteral("PRINTER"));
@@ -353,6 +398,17 @@ void TestCupsPrinting::schedulerWithoutPrinters()
     const std::optional<QStringList> jobs = scheduler.pendingJobs(error);
     QVERIFY2(jobs.has_value(), qPrintable(error));
     QVERIFY(jobs->isEmpty());
+}
+
+void TestCupsPrinting::stoppedSchedulerIsToldWithinItsTime()
+{
+    CupsScheduler scheduler;
+    QString error;
+    QVERIFY2(startWithTestQueue(scheduler, error), qPrintable(error));
+    // Going on lets the scheduler be stopped as ever at the end, and answer what it was sent.
+    const auto goOn = qScopeGuard([&] { kill(pid_t(scheduler.processId()), SIGCONT); });
+
+    runClient("printPageToAStoppedScheduler", scheduler.socket(), scheduler.processId());
 }
 
 void TestCupsPrinting::noScheduler()

@@ -4,13 +4,16 @@
 #include "tests/printing/pdfsheets.h"
 #include "tests/printing/printmessages.h"
 #include "tests/printing/runningbrowser.h"
+#include "tests/support/gatedsource.h"
 #include "toolkit/twips.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using PdfSheets::onPaper;
 using PdfSheets::pdfPrinter;
@@ -96,6 +99,7 @@ private slots:
     void printAllWithNothingLoadedPrintsNothing();
     void printPageWithNothingLoadedPrintsTheEmptyWindow();
     void invalidIconIsPrintedWithItsPlaceholder();
+    void printAllShowsEveryPageAndDropsInput();
 
 private:
     // Expects the next sheets, one PDF file each.
@@ -348,6 +352,63 @@ void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
                                   IconFolder::iconColour(56).rgb()));
     QVERIFY(PdfSheets::text(second).contains(IconFolder::iconName(57)));
     QVERIFY(hasInk(sheetPart(second, nameRect(1)), background(second)));
+}
+
+namespace {
+// The texts a label had whenever it was painted, each once.
+class PaintedTexts : public QObject
+{
+public:
+    explicit PaintedTexts(QLabel &label) { label.installEventFilter(this); }
+
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QString text = static_cast<QLabel *>(watched)->text();
+        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.constLast() != text))
+            texts.append(text);
+        return false;
+    }
+};
+} // namespace
+
+void TestPrintCommands::printAllShowsEveryPageAndDropsInput()
+{
+    ReadGate gate;
+    Browser browser([&gate](const QByteArray &path) { return gate.open(path); });
+    IconFolder icons;
+    gate.grant(100000);
+    if (!startOnIcons(browser, icons, 57))
+        return;
+    browser.action("MNUNxtPg").trigger();
+    gate.withhold();
+    const QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("watched"), 2);
+    QMenuBar &bar = *browser.window.menuBar();
+    QAction &previousPage = browser.action("MNUPrvPg");
+    int previousPageChosen = 0;
+    connect(&previousPage, &QAction::triggered, this, [&] { ++previousPageChosen; });
+    const PaintedTexts pageLine(browser.pageLine());
+    // Reads are answered one at a time, and each time Previous Page is clicked on the bar, as a
+    // user might while the sheets come out.
+    QTimer disk;
+    connect(&disk, &QTimer::timeout, this, [&] {
+        const QPoint centre = bar.actionGeometry(&previousPage).center();
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, centre);
+        gate.grant();
+    });
+    disk.start(2);
+
+    browser.action("MNUPrtAll").trigger();
+    disk.stop();
+
+    QCOMPARE(gate.unanswered(), 0);
+    QCOMPARE(previousPageChosen, 0);
+    QCOMPARE(browser.window.state().CurrentPage, 2);
+    QCOMPARE(pageLine.texts, QStringList({pageLineText(1, 2), pageLineText(2, 2)}));
+    for (int page = 1; page <= 2; ++page)
+        QVERIFY(PdfSheets::text(sheets.at(page - 1)).contains(pageLineText(page, 2)));
 }
 
 QTEST_MAIN(TestPrintCommands)

@@ -1,3 +1,4 @@
+#include "tests/support/permissionoverride.h"
 #include "toolkit/filelist.h"
 #include "toolkit/filelistbox.h"
 #include "toolkit/paths.h"
@@ -7,6 +8,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -126,8 +129,26 @@ void TestFileList::keepsNamesThatAreNotUtf8()
 
 void TestFileList::unreadableFolderGivesEmptyList()
 {
-    QCOMPARE(FileList::read("/nonexistent/folder").count(), 0);
-    QCOMPARE(FileList::read(QByteArray()).count(), 0);
+    const FileList missing = FileList::read("/nonexistent/folder");
+    QCOMPARE(missing.count(), 0);
+    QCOMPARE(missing.error(), ENOENT);
+    const FileList none = FileList::read(QByteArray());
+    QCOMPARE(none.count(), 0);
+    QCOMPARE(none.error(), 0);
+
+    QTemporaryDir dir;
+    touch(dir, "one.ico");
+    QCOMPARE(FileList::read(folderBytes(dir)).error(), 0);
+    const WithoutPermissionOverride asUser;
+    QVERIFY(asUser.holds());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    });
+    const FileList refused = FileList::read(folderBytes(dir));
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(refused.error(), EACCES);
 }
 
 void TestFileList::boxTakesTheListWhenItsPathIsSet()

@@ -1,0 +1,16 @@
+#include "frmicon/failuremessage.h"
+
+#include "decoder/picture.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/visiblename.h"
+
+void showFailure(Toolkit &toolkit, const Picture &failure, const QString &name)
+{
+    toolkit.messageBox(failure.errorText + QStringLiteral(" - ") + visibleName(name),
+                       MessageStyle::Stop, errorTitle(failure.errorCode));
+}
+
+QString errorTitle(int code)
+{
+    return QStringLiteral("Error ") + QString::number(code);
+}

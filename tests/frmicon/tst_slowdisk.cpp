@@ -1,0 +1,103 @@
+#include "frmicon/iconcell.h"
+#include "tests/frmicon/browserfixture.h"
+#include "tests/support/gatedsource.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+// The window on a disk that is slow to answer: it keeps painting, fills the cells in order and
+// takes no command until the page is shown.
+class TestSlowDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowPaintsWhileAPageLoads();
+};
+
+namespace {
+// The cells in the order in which they were first painted with a picture, and how many reads
+// had passed by then.
+class PaintLog : public QObject
+{
+public:
+    PaintLog(const Browser &browser, const ReadGate &gate)
+        : m_gate(gate)
+    {
+        for (int k = 0; k < IconsPerPage; ++k)
+            browser.cell(k).installEventFilter(this);
+    }
+
+    QList<int> cells;
+    QList<int> readsBefore;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *cell = static_cast<IconCell *>(watched);
+        const int index = cell->property("index").toInt();
+        if (event->type() == QEvent::Paint && !cell->picture().isNull() && !cells.contains(index)) {
+            cells.append(index);
+            readsBefore.append(m_gate.reads());
+        }
+        return false;
+    }
+
+private:
+    const ReadGate &m_gate;
+};
+
+void clickOnTheBar(QMenuBar &bar, QAction &item)
+{
+    const QPoint centre = bar.actionGeometry(&item).center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, centre);
+}
+} // namespace
+
+void TestSlowDisk::windowPaintsWhileAPageLoads()
+{
+    IconFolder folder;
+    QVERIFY(folder.addIcons(3));
+    ReadGate gate;
+    Browser browser([&gate](const QByteArray &path) { return gate.open(path); });
+    browser.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
+    QMenuBar &bar = *browser.window.menuBar();
+    QAction &nextPage = browser.action("MNUNxtPg");
+    int nextPageChosen = 0;
+    connect(&nextPage, &QAction::triggered, this, [&] { ++nextPageChosen; });
+
+    const PaintLog painted(browser, gate);
+    bool busyWhileLoading = false;
+    // The disk answers one read at a time, and only when the window's thread comes round to
+    // it: a window that waited for its reads on its own thread would get no answer at all.
+    QTimer disk;
+    connect(&disk, &QTimer::timeout, this, [&] {
+        busyWhileLoading = busyWhileLoading || browser.window.cursor().shape() == Qt::BusyCursor;
+        if (painted.cells.size() == 1)
+            clickOnTheBar(bar, nextPage); // dropped: the page is still loading
+        gate.grant();
+    });
+    disk.start(5);
+    browser.load(folder.path());
+    disk.stop();
+
+    QCOMPARE(gate.unanswered(), 0);
+    QTRY_COMPARE(painted.cells, QList<int>({0, 1, 2})); // the last one once the command ends
+    // The first cell was on the screen before the last file had been read.
+    QVERIFY(painted.readsBefore.constFirst() < gate.reads());
+    QVERIFY(busyWhileLoading);
+    QCOMPARE(nextPageChosen, 0);
+    QCOMPARE(browser.window.cursor().shape(), Qt::ArrowCursor);
+
+    // Once the page is shown, the same click is a command again.
+    gate.grant(1000);
+    clickOnTheBar(bar, nextPage);
+    QCOMPARE(nextPageChosen, 1);
+}
+
+QTEST_MAIN(TestSlowDisk)
+#include "tst_slowdisk.moc"
