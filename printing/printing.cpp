@@ -10,6 +10,11 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
 namespace {
 
 void tellUser(Toolkit &toolkit, const QString &text)
@@ -23,9 +28,28 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
-// How long a sheet waits for the print system's answer before the user is told it was not
-// printed; the window paints meanwhile.
-constexpr std::chrono::seconds SubmissionPatience(14);
+// How long a sheet waits for the print system, from looking up its printer to the answer to its
+// submission, before the user is told it was not printed; the window paints meanwhile.
+constexpr std::chrono::seconds SheetPatience(14);
+
+std::chrono::milliseconds timeLeft(SubmissionDeadline deadline)
+{
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - SubmissionDeadline::clock::now()));
+}
+
+// Looking up the printer asks the print system too, which may never answer: nothing when it
+// has not within the time left. The toolkit lives as long as the program, so a lookup given up
+// may go on using it.
+std::optional<std::shared_ptr<QPrinter>> lookUpPrinter(Toolkit &toolkit,
+                                                       SubmissionDeadline deadline)
+{
+    WorkerThread lookup;
+    return lookup.callWithin(timeLeft(deadline), [&toolkit] {
+        return std::shared_ptr<QPrinter>(toolkit.defaultPrinter());
+    });
+}
 
 // Where a sheet goes: a printer with an output file prints into that file, as Qt's own printers
 // do; any other one is a destination of the print system.
@@ -53,29 +77,36 @@ struct SheetDestination
 // The print system may take its time to answer, or never answer: the sheet is handed over away
 // from the window, which goes on painting, and is given up at the deadline whatever libcups
 // does. The submission owns what it sends, since it may outlive the command.
-bool handOver(const QPrinter &printer, const QString &title, const QByteArray &sheet)
+bool handOver(const QPrinter &printer, const QString &title, const QByteArray &sheet,
+              SubmissionDeadline deadline)
 {
-    const SubmissionDeadline deadline = SubmissionDeadline::clock::now() + SubmissionPatience;
     WorkerThread sender;
     return sender
-        .callWithin(SubmissionPatience,
+        .callWithin(timeLeft(deadline),
                     [destination = SheetDestination(printer), title, sheet, deadline] {
                         return destination.handOver(title, sheet, deadline);
                     })
         .value_or(false);
 }
 
+bool printSheet(const QPrinter &printer, QWidget &clientArea, SubmissionDeadline deadline)
+{
+    const QByteArray sheet = drawSheet(clientArea, printer.pageLayout(), printer.resolution());
+    return !sheet.isEmpty() &&
+           handOver(printer, clientArea.window()->windowTitle(), sheet, deadline);
+}
+
 } // namespace
 
 bool PrintWindowImage(Toolkit &toolkit, QWidget &clientArea)
 {
-    const std::unique_ptr<QPrinter> printer = toolkit.defaultPrinter();
-    if (!printer) {
+    const SubmissionDeadline deadline = SubmissionDeadline::clock::now() + SheetPatience;
+    const std::optional<std::shared_ptr<QPrinter>> printer = lookUpPrinter(toolkit, deadline);
+    if (printer && !*printer) {
         tellUser(toolkit, QStringLiteral("No printer is set up. Set up a printer and try again."));
         return false;
     }
-    const QByteArray sheet = drawSheet(clientArea, printer->pageLayout(), printer->resolution());
-    if (sheet.isEmpty() || !handOver(*printer, clientArea.window()->windowTitle(), sheet)) {
+    if (!printer || !printSheet(**printer, clientArea, deadline)) {
         tellUser(toolkit,
                  QStringLiteral("The page could not be printed. Check the printer and try again."));
         return false;

@@ -79,6 +79,7 @@ private slots:
     void printPage();
     void printAllRefused();
     void printPageToAVanishedQueue();
+    void printPageToAStoppedScheduler_data();
     void printPageToAStoppedScheduler();
     void noPrinter();
 };
@@ -145,18 +146,37 @@ void PrintClient::printPageToAVanishedQueue()
     browser.action("MNUPrtPg").trigger();
 }
 
+namespace {
+void stopScheduler()
+{
+    if (kill(pid_t(qEnvironmentVariableIntValue("TROVELLA_TEST_CUPSD")), SIGSTOP) != 0)
+        qWarning("cannot stop the scheduler");
+}
+} // namespace
+
+void PrintClient::printPageToAStoppedScheduler_data()
+{
+    QTest::addColumn<bool>("beforeTheLookup");
+    // In this order: the scheduler is never started again.
+    QTest::newRow("stopped once the window has its printer") << false;
+    QTest::newRow("stopped before the printer is looked up") << true;
+}
+
 void PrintClient::printPageToAStoppedScheduler()
 {
+    QFETCH(bool, beforeTheLookup);
     Browser browser;
     IconFolder icons;
     if (!startOnIcons(browser, icons, 57))
         return;
-    // The scheduler stops once the window has its printer: it takes the sheet's connection and
-    // never answers.
-    browser.toolkit.expectPrinter([] {
+    // A stopped scheduler takes the connection and never answers: the lookup of the printer, or
+    // the sheet's submission, waits.
+    if (beforeTheLookup)
+        stopScheduler();
+    browser.toolkit.expectPrinter([beforeTheLookup] {
         std::unique_ptr<QPrinter> printer = QtToolkit().defaultPrinter();
-        if (kill(pid_t(qEnvironmentVariableIntValue("TROVELLA_TEST_CUPSD")), SIGSTOP) != 0)
-            qWarning("cannot stop the scheduler");
+        if (!beforeTheLookup)
+            stopScheduler();
         return printer;
     });
     QElapsedTimer waiting;
