@@ -4,9 +4,6 @@
 #include <QList>
 
 namespace {
-constexpr char32_t ControlPictures = 0x2400; // U+2400 pictures U+0000, U+2401 U+0001 ...
-constexpr char32_t DeletePicture = 0x2421;
-
 // Format characters that do visible work: they join letters of Arabic and Indic scripts and
 // the parts of emoji.
 bool isJoiner(char32_t c)
@@ -17,7 +14,7 @@ bool isJoiner(char32_t c)
 bool showsAsCode(char32_t c)
 {
     switch (QChar::category(c)) {
-    case QChar::Other_Control: // C1 controls have no pictures
+    case QChar::Other_Control:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
         return true;
@@ -34,11 +31,7 @@ QString visibleName(QStringView name)
     QString shown;
     shown.reserve(name.size());
     for (const char32_t c : name.toUcs4()) {
-        if (c < 0x20)
-            shown.append(QChar(char16_t(ControlPictures + c)));
-        else if (c == 0x7F)
-            shown.append(QChar(char16_t(DeletePicture)));
-        else if (showsAsCode(c))
+        if (showsAsCode(c))
             shown.append(QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
         else
             shown.append(QStringView(QChar::fromUcs4(c)));

@@ -278,10 +278,10 @@ void TestFRMDir::namesAreShownWithEveryCharacter()
     Chooser chooser;
     chooser.openFolder(folder.sub(QStringLiteral("tab\there")));
     const int openRow = chooser.folders().currentIndex().row();
-    QCOMPARE(chooser.text(openRow), QStringLiteral("tab␉here"));
+    QCOMPARE(chooser.text(openRow), QStringLiteral("tab<U+0009>here"));
     QCOMPARE(chooser.texts(openRow + 1, chooser.count()),
-             QStringList({QStringLiteral("evil<U+202E>gnp"), QStringLiteral("new␊line")}));
-    QCOMPARE(chooser.pathText().text(), folder.path() + QStringLiteral("/tab␉here"));
+             QStringList({QStringLiteral("evil<U+202E>gnp"), QStringLiteral("new<U+000A>line")}));
+    QCOMPARE(chooser.pathText().text(), folder.path() + QStringLiteral("/tab<U+0009>here"));
     // What is chosen is the folder itself.
     QCOMPARE(chooser.dialog.chosenPath(), folder.sub(QStringLiteral("tab\there")));
 }

@@ -434,8 +434,9 @@ void TestIconPages::namesAreShownWithEveryCharacter()
     // In list order: names that would hide or reorder their characters if shown as they are.
     const QStringList names = {QStringLiteral("a\x7f.ico"), QStringLiteral("evil\u202Egnp.ico"),
                                QStringLiteral("new\nline.ico")};
-    const QStringList shown = {QStringLiteral("a␡.ico"), QStringLiteral("evil<U+202E>gnp.ico"),
-                               QStringLiteral("new␊line.ico")};
+    const QStringList shown = {QStringLiteral("a<U+007F>.ico"),
+                               QStringLiteral("evil<U+202E>gnp.ico"),
+                               QStringLiteral("new<U+000A>line.ico")};
     for (const QString &name : names) {
         QFile file(folder + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -446,8 +447,8 @@ void TestIconPages::namesAreShownWithEveryCharacter()
     browser.toolkit.expectMessage(QStringLiteral("Invalid icon file - ") + shown.at(1),
                                   MessageStyle::Stop, QStringLiteral("Error 481"));
     browser.loadIcons();
-    QCOMPARE(browser.folderLine().text(),
-             QStringLiteral("Icons found in ") + parent.path() + QStringLiteral("/tab␉here"));
+    QCOMPARE(browser.folderLine().text(), QStringLiteral("Icons found in ") + parent.path() +
+                                              QStringLiteral("/tab<U+0009>here"));
     for (int k = 0; k < names.size(); ++k) {
         QCOMPARE(browser.nameLabel(k).text(), shown.at(k));
         QCOMPARE(browser.cell(k).accessibleName(), shown.at(k));

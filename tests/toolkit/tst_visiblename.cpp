@@ -27,11 +27,13 @@ void TestVisibleName::showsEveryCharacter_data()
     QTest::newRow("isolate") << QStringLiteral("a\u2067b.ico") << QStringLiteral("a<U+2067>b.ico");
     QTest::newRow("marks") << QStringLiteral("\u200Fa\u200E.ico")
                            << QStringLiteral("<U+200F>a<U+200E>.ico");
-    QTest::newRow("line feed") << QStringLiteral("new\nline.ico") << QStringLiteral("new␊line.ico");
-    QTest::newRow("carriage return") << QStringLiteral("a\rb.ico") << QStringLiteral("a␍b.ico");
-    QTest::newRow("tab") << QStringLiteral("a\tb.ico") << QStringLiteral("a␉b.ico");
-    QTest::newRow("escape") << QStringLiteral("\x1b[31m.ico") << QStringLiteral("␛[31m.ico");
-    QTest::newRow("delete") << QStringLiteral("a\x7f.ico") << QStringLiteral("a␡.ico");
+    QTest::newRow("line feed") << QStringLiteral("new\nline.ico")
+                               << QStringLiteral("new<U+000A>line.ico");
+    QTest::newRow("carriage return")
+        << QStringLiteral("a\rb.ico") << QStringLiteral("a<U+000D>b.ico");
+    QTest::newRow("tab") << QStringLiteral("a\tb.ico") << QStringLiteral("a<U+0009>b.ico");
+    QTest::newRow("escape") << QStringLiteral("\x1b[31m.ico") << QStringLiteral("<U+001B>[31m.ico");
+    QTest::newRow("delete") << QStringLiteral("a\x7f.ico") << QStringLiteral("a<U+007F>.ico");
     QTest::newRow("next line") << QStringLiteral("a\u0085b.ico")
                                << QStringLiteral("a<U+0085>b.ico");
     QTest::newRow("line separator")
