@@ -202,7 +202,10 @@ bool IconFile::Image::awaitsHeader() const
 Picture IconFile::unreadImage()
 {
     static_assert(MaxImages == 256, "the text names the bound");
-    return Picture::damaged("more than 256 images; no icon holds more, and the rest are not read");
+    // Made once: a caller may ask for each of 65,535 images, and copies share the text.
+    static const Picture unread =
+        Picture::damaged("more than 256 images; no icon holds more, and the rest are not read");
+    return unread;
 }
 
 ImageFormat IconFile::Image::format() const
