@@ -62,7 +62,8 @@ clean:
 	rm -rf build build-asan build-fuzz build-package
 
 # A short run of each fuzz target, FUZZ_SECONDS each, seeded from icons our encoder writes (the
-# thumbnail's seeds start with a size). Inputs reach 256 KiB, as large as the seeds.
+# thumbnail's seeds start with a size). Inputs of any length up to 256 KiB, the longest seed's,
+# are tried from the start.
 FUZZ_SECONDS ?= 50
 FUZZ_TARGETS = fuzz_icondecoder fuzz_filesource fuzz_thumbnail
 .PHONY: fuzz
@@ -74,7 +75,7 @@ fuzz: setup
 	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus/fuzz_filesource
 	./build-fuzz/bin/fuzz_seeds --size-prefixed build-fuzz/corpus/fuzz_thumbnail
 	set -e; for target in $(FUZZ_TARGETS); do \
-	  ./build-fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=262144 \
+	  ./build-fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=262144 -len_control=0 \
 	    -rss_limit_mb=2048 build-fuzz/corpus/$$target; \
 	done
 

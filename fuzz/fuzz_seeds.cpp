@@ -154,7 +154,7 @@ QList<std::pair<QByteArray, QByteArray>> largeSeeds()
 {
     QList<std::pair<QByteArray, QByteArray>> result;
     result.append({"large-depth32.ico", IcoWriter::write({entry(200, 32)})});
-    // Just under 256 KiB: libFuzzer tries inputs up to the longest seed's length at first.
+    // Just under 256 KiB, the longest input the fuzzers try.
     IcoWriter::Entry longest = entry(256, 32);
     longest.image = longest.image.copy(0, 0, 256, 248);
     result.append({"longest.ico", IcoWriter::write({longest})});
