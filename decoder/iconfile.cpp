@@ -18,9 +18,9 @@ constexpr quint64 BmpFileHeaderSize = 14;
 constexpr quint64 KindBytes = BmpFileHeaderSize + 4;
 // Judging an image takes its first bytes only; decoding it takes all of them.
 constexpr auto ImageHeaderBytes = quint64(std::max(Dib::HeaderBytes, Png::HeaderBytes));
-// No icon holds more images; a directory may count 65,535. Judging each of them would cost a
-// read, and a cell a quarter of a second, so the later ones are refused unread. This also bounds
-// what all of a file's images decode to: 256 of at most 4 MiB each.
+// No icon holds more images; a directory may count 65,535. Judging each of them costs a read,
+// and a page of such files held the window for seconds, so the later ones are refused unread.
+// This also bounds what all of a file's images decode to: 256 of at most 4 MiB each.
 constexpr quint16 MaxImages = 256;
 
 // Reserved 0, then type 1 (icon) or 2 (cursor).
