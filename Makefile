@@ -68,15 +68,23 @@ asan: setup
 clean:
 	rm -rf build build-asan build-fuzz build-package
 
-# A short fuzz run of the icon decoder, seeded from icons our encoder writes.
-FUZZ_SECONDS ?= 60
+# A short run of each fuzz target, FUZZ_SECONDS each, seeded from icons our encoder writes (the
+# thumbnail's seeds start with a size). Inputs of any length up to 256 KiB, the longest seed's,
+# are tried from the start.
+FUZZ_SECONDS ?= 50
+FUZZ_TARGETS = fuzz_icondecoder fuzz_filesource fuzz_thumbnail
 .PHONY: fuzz
 fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus
-	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus
-	./build-fuzz/bin/fuzz_icondecoder -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus
+	rm -rf build-fuzz/corpus && mkdir -p $(addprefix build-fuzz/corpus/,$(FUZZ_TARGETS))
+	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus/fuzz_icondecoder
+	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus/fuzz_filesource
+	./build-fuzz/bin/fuzz_seeds --size-prefixed build-fuzz/corpus/fuzz_thumbnail
+	set -e; for target in $(FUZZ_TARGETS); do \
+	  ./build-fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=262144 -len_control=0 \
+	    -rss_limit_mb=2048 build-fuzz/corpus/$$target; \
+	done
 
 # Figures of the loader, the main window and the folder chooser; see README.md.
 .PHONY: bench screenshot

@@ -18,6 +18,10 @@ constexpr quint64 BmpFileHeaderSize = 14;
 constexpr quint64 KindBytes = BmpFileHeaderSize + 4;
 // Judging an image takes its first bytes only; decoding it takes all of them.
 constexpr auto ImageHeaderBytes = quint64(std::max(Dib::HeaderBytes, Png::HeaderBytes));
+// No icon holds more images; a directory may count 65,535. Judging each of them costs a read,
+// and a page of such files held the window for seconds, so the later ones are refused unread.
+// This also bounds what all of a file's images decode to: 256 of at most 4 MiB each.
+constexpr quint16 MaxImages = 256;
 
 // Reserved 0, then type 1 (icon) or 2 (cursor).
 bool isIconHeader(QByteArrayView data)
@@ -88,18 +92,22 @@ void IconFile::readDirectory(QByteArrayView start)
         m_failure = Picture::damaged("directory truncated");
         return;
     }
-    const Checked<QByteArray> directory =
-        m_source.read(IconHeaderSize, directoryEnd - IconHeaderSize);
+    const quint64 readEntries = std::min(count, MaxImages);
+    const quint64 wanted = readEntries * DirectoryEntrySize;
+    const Checked<QByteArray> directory = m_source.read(IconHeaderSize, wanted);
     if (!directory) {
         m_failure = directory.failure();
         return;
     }
-    if (quint64(directory->size()) < directoryEnd - IconHeaderSize) {
+    if (quint64(directory->size()) < wanted) {
         m_failure = Picture::damaged("directory truncated");
         return;
     }
-    // Only the image's own header counts: the directory's sizes and depth are often wrong.
-    m_images.reserve(count);
+    m_imageCount = count;
+    // Only the image's own header counts: the directory's sizes and depth are often wrong. An
+    // image that is out of place is refused before its header is read, so that a directory of
+    // entries all pointing at the same bytes costs no reads.
+    m_images.reserve(qsizetype(readEntries));
     for (qsizetype entry = 0; entry < directory->size(); entry += DirectoryEntrySize) {
         const quint64 size = u32(*directory, entry + 8);
         const quint64 offset = u32(*directory, entry + 12);
@@ -110,29 +118,37 @@ void IconFile::readDirectory(QByteArrayView start)
         else if (size == 0)
             m_images.append({0, 0, Picture::damaged("empty image")});
         else
-            addImage(offset, size, Storage::IconEntry);
+            m_images.append({offset, size, Picture()});
     }
     const auto byOffset = imagesByOffset();
     markOverlappingImages(byOffset);
     measureRooms(byOffset);
+    for (const qsizetype i : byOffset) {
+        Image &image = m_images[i];
+        if (image.awaitsHeader())
+            image.header = readImageHeader(image.offset, image.size, Storage::IconEntry);
+    }
 }
 
 void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
 {
-    const auto readImageHeader = [&]() -> ImageHeader {
-        const quint64 wanted = std::min(size, ImageHeaderBytes);
-        const Checked<QByteArray> start = m_source.read(offset, wanted);
-        if (!start)
-            return start.failure();
-        if (quint64(start->size()) < wanted)
-            return Picture::damaged("image data past the end of the file");
-        if (storage == Storage::IconEntry && Png::hasSignature(*start))
-            return kept(Png::readHeader(*start, size));
-        const auto layout =
-            storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-        return kept(Dib::readHeader(*start, size, layout, pixelOffset));
-    };
-    m_images.append({offset, size, readImageHeader()});
+    m_images.append({offset, size, readImageHeader(offset, size, storage, pixelOffset)});
+    m_imageCount = 1;
+}
+
+ImageHeader IconFile::readImageHeader(quint64 offset, quint64 size, Storage storage,
+                                      quint64 pixelOffset) const
+{
+    const quint64 wanted = std::min(size, ImageHeaderBytes);
+    const Checked<QByteArray> start = m_source.read(offset, wanted);
+    if (!start)
+        return start.failure();
+    if (quint64(start->size()) < wanted)
+        return Picture::damaged("image data past the end of the file");
+    if (storage == Storage::IconEntry && Png::hasSignature(*start))
+        return kept(Png::readHeader(*start, size));
+    const auto layout = storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
+    return kept(Dib::readHeader(*start, size, layout, pixelOffset));
 }
 
 QVarLengthArray<qsizetype, 16> IconFile::imagesByOffset() const
@@ -177,6 +193,21 @@ void IconFile::measureRooms(std::span<const qsizetype> byOffset)
     }
 }
 
+bool IconFile::Image::awaitsHeader() const
+{
+    const auto *picture = std::get_if<Picture>(&header);
+    return picture && picture->isValid();
+}
+
+Picture IconFile::unreadImage()
+{
+    static_assert(MaxImages == 256, "the text names the bound");
+    // Made once: a caller may ask for each of 65,535 images, and copies share the text.
+    static const Picture unread =
+        Picture::damaged("more than 256 images; no icon holds more, and the rest are not read");
+    return unread;
+}
+
 ImageFormat IconFile::Image::format() const
 {
     if (const auto *dib = std::get_if<Dib::Header>(&header))
@@ -188,12 +219,18 @@ ImageFormat IconFile::Image::format() const
 
 Picture IconFile::decodeImage(qsizetype index) const
 {
-    return decode(m_images.at(index));
+    Q_ASSERT(index >= 0 && index < m_imageCount);
+    if (index >= m_images.size())
+        return unreadImage();
+    return decode(m_images[index]);
 }
 
 Checked<ImageFormat> IconFile::imageFormat(qsizetype index) const
 {
-    const Image &image = m_images.at(index);
+    Q_ASSERT(index >= 0 && index < m_imageCount);
+    if (index >= m_images.size())
+        return unreadImage();
+    const Image &image = m_images[index];
     if (const auto *damage = std::get_if<Picture>(&image.header))
         return *damage;
     return image.format();

@@ -36,8 +36,9 @@ public:
     bool isValid() const { return m_failure.isValid(); }
     const Picture &failure() const { return m_failure; }
 
-    // The directory's entries in file order; a plain PNG or BMP picture is one image.
-    qsizetype imageCount() const { return m_images.size(); }
+    // The directory's entries in file order; a plain PNG or BMP picture is one image. Only the
+    // first 256 are read: the later ones are refused as damaged, and no choice considers them.
+    qsizetype imageCount() const { return m_imageCount; }
     // One image, not scaled, or why it cannot be had.
     Picture decodeImage(qsizetype index) const;
     // What one image's own header says of it, known without decoding it, or why it is damaged.
@@ -58,12 +59,15 @@ private:
     {
         quint64 offset = 0;
         quint64 size = 0; // as the directory counts it
+        // Until the directory is checked, a Picture without failure: the header is still to be
+        // read.
         ImageHeader header;
         // The bytes from `offset` on that no other image claims: up to the next image or the
         // file's end. A PNG stream the directory counts short can run on into them.
         quint64 room = size;
 
         bool isSound() const { return !std::holds_alternative<Picture>(header); }
+        bool awaitsHeader() const;
         ImageFormat format() const;
     };
 
@@ -75,6 +79,9 @@ private:
 
     void readDirectory(QByteArrayView start);
     void addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset = 0);
+    ImageHeader readImageHeader(quint64 offset, quint64 size, Storage storage,
+                                quint64 pixelOffset = 0) const;
+    static Picture unreadImage();
     // The images that have bytes, in the order of their offsets.
     QVarLengthArray<qsizetype, 16> imagesByOffset() const;
     void markOverlappingImages(std::span<const qsizetype> byOffset);
@@ -88,7 +95,8 @@ private:
 
     ByteSource &m_source;
     Picture m_failure;
-    QVarLengthArray<Image, 4> m_images;
+    qsizetype m_imageCount = 0;
+    QVarLengthArray<Image, 4> m_images; // the images read, the first of m_imageCount
 };
 
 } // namespace IconDecoder

@@ -1,7 +1,10 @@
-// fuzz_seeds DIR: writes the fuzzer's starting corpus into DIR, one small file of each kind the
-// decoder reads: icons of every depth with and without masks, bit fields and alpha bit fields,
-// every header size, run-length images (sound ones and hostile streams), PNG entries, several
-// images a file, a cursor, and plain PNG and BMP pictures.
+// fuzz_seeds [--size-prefixed] DIR: writes the fuzzer's starting corpus into DIR, one file of
+// each kind the decoder reads: icons of every depth with and without masks, bit fields and alpha
+// bit fields, every header size, run-length images (sound ones and hostile streams), PNG entries,
+// several images a file, a cursor, and plain PNG and BMP pictures; and large ones, up to the
+// fuzzers' 256 KiB, so that inputs of that length are tried: big images, a file of more images
+// than the decoder judges. With --size-prefixed each file starts with the two bytes of a
+// thumbnail size, as the thumbnail target reads its input.
 
 #include "tools/icowriter.h"
 
@@ -10,6 +13,7 @@
 #include <QList>
 
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -28,6 +32,17 @@ QImage sample(int size)
                 pixel = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), 128);
             image.setPixel(x, y, pixel);
         }
+    }
+    return image;
+}
+
+// Squares of 16 pixels: a large image that a PNG stream holds in a few KiB.
+QImage blocks(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, (x / 16 + y / 16) % 3 ? qRgba(x / 4, y / 4, 200, 255) : 0);
     }
     return image;
 }
@@ -134,16 +149,55 @@ QList<std::pair<QByteArray, QByteArray>> seeds()
     return result;
 }
 
+// Files of 40 KiB to 256 KiB.
+QList<std::pair<QByteArray, QByteArray>> largeSeeds()
+{
+    QList<std::pair<QByteArray, QByteArray>> result;
+    result.append({"large-depth32.ico", IcoWriter::write({entry(200, 32)})});
+    // Just under 256 KiB, the longest input the fuzzers try.
+    IcoWriter::Entry longest = entry(256, 32);
+    longest.image = longest.image.copy(0, 0, 256, 248);
+    result.append({"longest.ico", IcoWriter::write({longest})});
+    result.append({"large-bmp24.ico", IcoWriter::bitmapFile(entry(256, 24))});
+    IcoWriter::Entry runs = entry(256, 8);
+    runs.runLength = true;
+    result.append({"large-rle8.ico", IcoWriter::write({runs})});
+    IcoWriter::Entry png;
+    png.image = blocks(1024);
+    png.png = true;
+    result.append({"large-png.ico", IcoWriter::write({png, entry(32, 32)})});
+    QList<IcoWriter::Entry> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(entry(8 + i % 24, i % 2 ? 1 : 4));
+    result.append({"many-images.ico", IcoWriter::write(many)});
+    return result;
+}
+
+// Thumbnail sizes from the smallest to the largest, through the common ones.
+QByteArray sizePrefix(qsizetype seed)
+{
+    static constexpr int Sizes[] = {1, 16, 24, 32, 48, 64, 128, 256, 512, 1024, 2048};
+    const int size = Sizes[seed % qsizetype(std::size(Sizes))] - 1;
+    QByteArray prefix(2, '\0');
+    prefix[0] = char(size & 0xFF);
+    prefix[1] = char(size >> 8);
+    return prefix;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: fuzz_seeds DIR\n", stderr);
+    const bool sizePrefixed = argc == 3 && qstrcmp(argv[1], "--size-prefixed") == 0;
+    if (argc != 2 && !sizePrefixed) {
+        std::fputs("usage: fuzz_seeds [--size-prefixed] DIR\n", stderr);
         return 2;
     }
-    const QByteArray folder(argv[1]);
-    for (const auto &[name, bytes] : seeds()) {
+    const QByteArray folder(argv[argc - 1]);
+    const auto all = seeds() + largeSeeds();
+    for (qsizetype seed = 0; seed < all.size(); ++seed) {
+        const auto &[name, content] = all[seed];
+        const QByteArray bytes = sizePrefixed ? sizePrefix(seed) + content : content;
         const QByteArray path = folder + '/' + name;
         std::FILE *file = std::fopen(path.constData(), "wb");
         const bool written = file && std::fwrite(bytes.constData(), 1, size_t(bytes.size()),

@@ -413,6 +413,37 @@ quint8 directorySize(int pixels)
     return pixels >= 256 ? 0 : quint8(pixels);
 }
 
+constexpr int FileHeaderSize = 6;
+constexpr int DirectoryEntrySize = 16;
+
+QByteArray fileHeader(Type type, int count)
+{
+    QByteArray out;
+    appendU16(out, 0);
+    appendU16(out, quint16(type));
+    appendU16(out, quint16(count));
+    return out;
+}
+
+void appendDirectoryEntry(QByteArray &out, const Entry &entry, Type type, quint32 size,
+                          quint32 offset)
+{
+    const bool paletted = !entry.png && entry.bitsPerPixel < 8;
+    appendU8(out, directorySize(entry.image.width()));
+    appendU8(out, directorySize(entry.image.height()));
+    appendU8(out, paletted ? quint8(1 << entry.bitsPerPixel) : 0);
+    appendU8(out, 0);
+    if (type == Type::Cursor) {
+        appendU16(out, quint16(entry.hotSpot.x()));
+        appendU16(out, quint16(entry.hotSpot.y()));
+    } else {
+        appendU16(out, 1);
+        appendU16(out, quint16(entry.bitsPerPixel));
+    }
+    appendU32(out, size - quint32(entry.countedShortBy));
+    appendU32(out, offset);
+}
+
 } // namespace
 
 QByteArray imageData(const Entry &entry)
@@ -425,40 +456,33 @@ QByteArray imageData(const Entry &entry)
 
 QByteArray write(const QList<Entry> &entries, Type type)
 {
-    constexpr int FileHeaderSize = 6;
-    constexpr int DirectoryEntrySize = 16;
-
-    QByteArray out;
-    appendU16(out, 0);
-    appendU16(out, quint16(type));
-    appendU16(out, quint16(entries.size()));
-
     QList<QByteArray> images;
     images.reserve(entries.size());
     for (const Entry &entry : entries)
         images.append(imageData(entry));
-
+    QByteArray out = fileHeader(type, int(entries.size()));
     quint32 offset = quint32(FileHeaderSize + DirectoryEntrySize * entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry &entry = entries[i];
-        const bool paletted = !entry.png && entry.bitsPerPixel < 8;
-        appendU8(out, directorySize(entry.image.width()));
-        appendU8(out, directorySize(entry.image.height()));
-        appendU8(out, paletted ? quint8(1 << entry.bitsPerPixel) : 0);
-        appendU8(out, 0);
-        if (type == Type::Cursor) {
-            appendU16(out, quint16(entry.hotSpot.x()));
-            appendU16(out, quint16(entry.hotSpot.y()));
-        } else {
-            appendU16(out, 1);
-            appendU16(out, quint16(entry.bitsPerPixel));
-        }
-        appendU32(out, quint32(images[i].size() - entry.countedShortBy));
-        appendU32(out, offset);
+        appendDirectoryEntry(out, entries[i], type, quint32(images[i].size()), offset);
         offset += quint32(images[i].size());
     }
     for (const QByteArray &image : std::as_const(images))
         out += image;
+    return out;
+}
+
+QByteArray writeRepeated(const Entry &entry, int count, Layout layout)
+{
+    const QByteArray image = imageData(entry);
+    const auto size = quint32(image.size());
+    QByteArray out = fileHeader(Type::Icon, count);
+    const auto directoryEnd = quint32(FileHeaderSize + DirectoryEntrySize * count);
+    for (int i = 0; i < count; ++i) {
+        const quint32 offset =
+            layout == Layout::SharedData ? directoryEnd : directoryEnd + i * size;
+        appendDirectoryEntry(out, entry, Type::Icon, size, offset);
+    }
+    out += layout == Layout::SharedData ? image : image.repeated(count);
     return out;
 }
 

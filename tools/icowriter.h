@@ -83,6 +83,16 @@ enum class Type : quint16
 
 QByteArray write(const QList<Entry> &entries, Type type = Type::Icon);
 
+enum class Layout
+{
+    OwnData,    // each directory entry has its own copy of the image, one after the other
+    SharedData, // every directory entry points at the one copy, as hostile files do
+};
+
+// A file of `count` images alike (at most 65,535, what the directory can count), the entry's
+// image data encoded once: how tests and benchmarks make files of many images quickly.
+QByteArray writeRepeated(const Entry &entry, int count, Layout layout = Layout::OwnData);
+
 // Just the image data of one entry (DIB header onward, or the PNG stream).
 QByteArray imageData(const Entry &entry);
 

@@ -77,6 +77,7 @@ private slots:
     void badUsage();
     void linePerFile();
     void linePerImage();
+    void linePerImagePastTheImagesRead();
     void hashesRgbaWithTransparentPixelsAsZeros();
     void writesPngs();
     void takesFileNamesAsBytes();
@@ -131,6 +132,23 @@ void TestIcoCheck::linePerImage()
     const Run run = icocheck({"--all", path});
     QCOMPARE(run.output, path + "[0]: ok 16x16 8 bmp\n" + path +
                              "[1]: error 3718 Damaged icon file: unknown bit depth\n");
+    QCOMPARE(run.exitCode, 1);
+}
+
+// A directory's entries past the 256 that are read get a line each, saying why.
+void TestIcoCheck::linePerImagePastTheImagesRead()
+{
+    const QByteArray path = write(
+        m_dir, "many.ico", IcoWriter::writeRepeated(entry(filled(2, 2, qRgb(1, 2, 3)), 8), 258));
+    const Run run = icocheck({"--all", path});
+    const QList<QByteArray> lines = run.output.split('\n');
+    QCOMPARE(lines.size(), 258 + 1);
+    QCOMPARE(lines[255], path + "[255]: ok 2x2 8 bmp");
+    for (const qsizetype i : {256, 257}) {
+        QCOMPARE(lines[i], path + '[' + QByteArray::number(i) +
+                               "]: error 3718 Damaged icon file: more than 256 images; no icon "
+                               "holds more, and the rest are not read");
+    }
     QCOMPARE(run.exitCode, 1);
 }
 

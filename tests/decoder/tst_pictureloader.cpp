@@ -235,9 +235,9 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
         << QList<IcoWriter::Entry>{square(200, 32), square(16, 8), square(32, 24)} << QSize(32, 32);
     QTest::newRow("a large image, scaled down")
         << QList<IcoWriter::Entry>{square(200, 32)} << QSize(32, 32);
-    QList<IcoWriter::Entry> many(2100, square(1, 8));
+    QList<IcoWriter::Entry> many(255, square(8, 32));
     many.append(square(32, 4));
-    QTest::newRow("a directory longer than the first read") << many << QSize(32, 32);
+    QTest::newRow("the most images read, the cell's last") << many << QSize(32, 32);
 }
 
 // A file is read in pieces, its start first; the picture must not differ for it.
