@@ -86,12 +86,13 @@ fuzz: setup
 	    -rss_limit_mb=2048 build-fuzz/corpus/$$target; \
 	done
 
-# Figures of the loader, the main window and the folder chooser; see README.md.
+# Figures of the loader, the main window, the folder chooser and costly files; see README.md.
 .PHONY: bench screenshot
 bench: build
 	./build/bin/bench_decoder
 	./build/bin/bench_pages
 	./build/bin/bench_dirlist
+	./build/bin/bench_hostile
 
 # The README's screenshot, taken on a virtual display.
 screenshot: build
