@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <array>
@@ -66,6 +67,18 @@ inline QImage pattern(int width, int height, const QList<QRgb> &colours, int tra
             const bool transparent = transparentEvery > 0 && (x + 2 * y) % transparentEvery == 0;
             line[x] = transparent ? qRgba(0, 0, 0, 0) : colours[(3 * x + 7 * y) % colours.size()];
         }
+    }
+    return image;
+}
+
+// Random colours and alphas, the same every run: an image that no compression makes small.
+inline QImage noise(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate());
     }
     return image;
 }

@@ -1,7 +1,6 @@
 #include "icofixtures.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,17 +43,6 @@ IcoWriter::Entry pngStream(const QImage &image, const QByteArray &stream)
     IcoWriter::Entry e = pngEntry(image);
     e.pixels = stream;
     return e;
-}
-
-QImage noise(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x)
-            image.setPixel(x, y, random.generate());
-    }
-    return image;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "decoder/pictureloader.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,17 +218,12 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
     QTest::addColumn<QSize>("size");
 
     const QList<QRgb> colours = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgba(10, 10, 200, 128)};
-    QImage noise(256, 256, QImage::Format_ARGB32); // does not compress: a large PNG
-    QRandomGenerator random(7);
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, random.generate());
-    }
+    const QImage large = noise(256); // does not compress: a large PNG
     const auto square = [&colours](int side, int depth) {
         return entry(pattern(side, side, colours, 5), depth);
     };
     QTest::newRow("small images first, a large PNG last")
-        << QList<IcoWriter::Entry>{square(16, 32), square(32, 32), square(48, 32), pngEntry(noise)}
+        << QList<IcoWriter::Entry>{square(16, 32), square(32, 32), square(48, 32), pngEntry(large)}
         << QSize(32, 32);
     QTest::newRow("the cell's image after a large one")
         << QList<IcoWriter::Entry>{square(200, 32), square(16, 8), square(32, 24)} << QSize(32, 32);
