@@ -58,6 +58,7 @@ usr/bin/trovella-thumbnailer
 usr/share/applications/$id.desktop
 usr/share/doc/trovella/changelog.gz
 usr/share/doc/trovella/copyright
+usr/share/gnome/thumbnailers/$id.thumbnailer
 usr/share/man/man1/icocheck.1.gz
 usr/share/man/man1/trovella-thumbnailer.1.gz
 usr/share/man/man1/trovella.1.gz
@@ -76,6 +77,13 @@ for program in trovella icocheck trovella-thumbnailer; do
     [ -f "$root/usr/bin/$program" ] && [ ! -L "$root/usr/bin/$program" ] ||
         fail "usr/bin/$program is not a file of its own"
 done
+
+# GNOME sessions read share/gnome first, so there the entry is found before gdk-pixbuf's, which
+# shares share/thumbnailers with it.
+link=$(readlink "$root/usr/share/gnome/thumbnailers/$id.thumbnailer") ||
+    fail "usr/share/gnome/thumbnailers/$id.thumbnailer is not a link"
+[ "$link" = "../../thumbnailers/$id.thumbnailer" ] ||
+    fail "usr/share/gnome/thumbnailers/$id.thumbnailer leads to $link"
 
 # The newest changelog entry is this version.
 changelog_version=$(dpkg-parsechangelog -l "$root/usr/share/doc/trovella/changelog.gz" -S Version)
