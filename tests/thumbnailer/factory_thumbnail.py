@@ -1,22 +1,23 @@
-"""Asks gnome-desktop's thumbnail factory for the thumbnail of one file, as GNOME Files, Nemo
-and Caja do, and writes it as a PNG.
+"""Asks gnome-desktop's thumbnail factory for the thumbnail of one file, as GNOME Files does,
+and writes it as a PNG.
 
-    factory_thumbnail.py INPUT OUTPUT
+    factory_thumbnail.py API INPUT OUTPUT
 
-Exits with 77 when gnome-desktop's bindings are not installed, 1 when the factory fails.
+API is the version of gnome-desktop's interface: 3.0 (GTK 3) or 4.0 (GTK 4). Exits with 77 when
+its bindings are not installed, 1 when the factory fails.
 """
 import sys
 
-try:
-    import gi
 
-    gi.require_version("GnomeDesktop", "3.0")
-    from gi.repository import Gio, GLib, GnomeDesktop
-except (ImportError, ValueError):
-    sys.exit(77)
+def main(api, source, target):
+    try:
+        import gi
 
+        gi.require_version("GnomeDesktop", api)
+        from gi.repository import Gio, GLib, GnomeDesktop
+    except (ImportError, ValueError):
+        return 77
 
-def main(source, target):
     file = Gio.File.new_for_path(source)
     info = file.query_info("standard::content-type,time::modified",
                            Gio.FileQueryInfoFlags.NONE, None)
@@ -38,4 +39,4 @@ def main(source, target):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:4]))

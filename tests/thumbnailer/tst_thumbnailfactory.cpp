@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,9 +15,37 @@ namespace {
 constexpr int ExitSkipped = 77;
 
 const QString Prefix = QStringLiteral(PREFIX);
-const QString EntryName = QStringLiteral("org.trovella.trovella.thumbnailer");
-// Where the system's data is found when XDG_DATA_DIRS is not set.
-const QString SystemDataDirs = QStringLiteral("/usr/local/share:/usr/share");
+// gdk-pixbuf's entry claims icons and cursors too.
+const QString GdkPixbufEntry =
+    QStringLiteral("/usr/share/thumbnailers/gdk-pixbuf-thumbnailer.thumbnailer");
+
+// The folders the factory reads entries from, after the user's own, in XDG_DATA_DIRS order.
+enum class DataPath
+{
+    // A GNOME session's, /usr/share/gnome:/usr/local/share/:/usr/share/, with the test's prefix
+    // for /usr, and gdk-pixbuf's entry read before ours in its share/thumbnailers.
+    GnomeSession,
+    // The same with the test's prefix for /usr/local.
+    GnomeSessionUsrLocal,
+    // GnomeSession without the GNOME folder: gdk-pixbuf's entry is found first and serves.
+    WithoutGnomeFolder,
+};
+
+QString dataDirs(DataPath path, const QString &gdkPixbufFirst)
+{
+    const QString share = Prefix + QStringLiteral("/share");
+    switch (path) {
+    case DataPath::GnomeSession:
+        return share + QStringLiteral("/gnome:/usr/local/share:") + gdkPixbufFirst + u':' + share +
+               QStringLiteral(":/usr/share");
+    case DataPath::GnomeSessionUsrLocal:
+        return QStringLiteral("/usr/share/gnome:") + share + QStringLiteral(":/usr/share");
+    case DataPath::WithoutGnomeFolder:
+        return QStringLiteral("/usr/local/share:") + gdkPixbufFirst + u':' + share +
+               QStringLiteral(":/usr/share");
+    }
+    Q_UNREACHABLE();
+}
 
 // bwrap as the factory calls it, with the test's prefix bound in just before the command. A
 // prefix under /tmp is mounted inside the factory's own folder for the sandbox's /tmp; its
@@ -48,8 +77,8 @@ exit $status
 
 } // namespace
 
-// gnome-desktop's own thumbnail factory, as GNOME Files, Nemo and Caja use it, finds our
-// installed entry and gives our decoder's pixels, for icons gdk-pixbuf refuses or draws wrong.
+// gnome-desktop's own thumbnail factory, as GNOME Files uses it, finds our installed entry before
+// gdk-pixbuf's and gives our decoder's pixels, for icons gdk-pixbuf refuses or draws wrong.
 class TestThumbnailFactory : public QObject
 {
     Q_OBJECT
@@ -61,12 +90,19 @@ private slots:
 
 private:
     QTemporaryDir m_sandboxShim;
+    QTemporaryDir m_gdkPixbufFirst; // a data folder with gdk-pixbuf's entry alone
 };
 
 void TestThumbnailFactory::initTestCase()
 {
     if (!QFile::exists(QStringLiteral(PYTHON3)))
         QSKIP("no system Python 3 for gnome-desktop's bindings");
+    if (!QFile::exists(GdkPixbufEntry))
+        QSKIP("gdk-pixbuf's thumbnailer (libgdk-pixbuf2.0-bin) is not installed");
+    QVERIFY(m_gdkPixbufFirst.isValid());
+    QVERIFY(QDir(m_gdkPixbufFirst.path()).mkdir(QStringLiteral("thumbnailers")));
+    QVERIFY(QFile::copy(GdkPixbufEntry, m_gdkPixbufFirst.filePath(QStringLiteral("thumbnailers/")) +
+                                            QFileInfo(GdkPixbufEntry).fileName()));
     // The factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
     // with a /tmp of its own. The package's program and one installed under /usr/local are
     // inside it; the test's prefix is bound in read-only, after the factory's own mounts, by a
@@ -91,31 +127,54 @@ void TestThumbnailFactory::initTestCase()
 
 void TestThumbnailFactory::factoryThumbnail_data()
 {
+    QTest::addColumn<QString>("api"); // gnome-desktop's: 3.0 for GTK 3, 4.0 for GTK 4
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("icon");
+    QTest::addColumn<DataPath>("path");
+    QTest::addColumn<bool>("ours"); // else gdk-pixbuf's serves, failing or unlike ours
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QRgb>("colour");
-    QTest::addColumn<bool>("userCopy"); // the entry copied to the user's own thumbnailers
 
+    const QString ico = QStringLiteral("an icon.ico");
     const QByteArray pngOnly = IcoWriter::write({png(256, 256, Red)});
-    QTest::newRow("PNG entry only") << pngOnly << QSize(128, 128) << Red << false;
-    QTest::newRow("PNG entry after bitmap entries")
-        << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
-        << QSize(128, 128) << Red << false;
-    QTest::newRow("32-bit with all-zero alpha and a mask")
-        << zeroAlphaIcon(48, Yellow) << QSize(48, 48) << Yellow << false;
-    QTest::newRow("16 px only") << IcoWriter::write({bitmap(16, Blue, 32)}) << QSize(16, 16) << Blue
-                                << false;
-    QTest::newRow("entry in the user's folder") << pngOnly << QSize(128, 128) << Red << true;
+    const QByteArray small = IcoWriter::write({bitmap(16, Blue, 32)});
+    for (const char *api : {"3.0", "4.0"}) {
+        const auto row = [api](const char *name) -> QTestData & {
+            return QTest::addRow("%s, GnomeDesktop %s", name, api) << QString::fromLatin1(api);
+        };
+        row("PNG entry only") << ico << pngOnly << DataPath::GnomeSession << true << QSize(128, 128)
+                              << Red;
+        row("PNG entry after bitmap entries")
+            << ico
+            << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
+            << DataPath::GnomeSession << true << QSize(128, 128) << Red;
+        row("32-bit with all-zero alpha and a mask")
+            << ico << zeroAlphaIcon(48, Yellow) << DataPath::GnomeSession << true << QSize(48, 48)
+            << Yellow;
+        row("16 px only") << ico << small << DataPath::GnomeSession << true << QSize(16, 16)
+                          << Blue;
+        row("cursor") << QStringLiteral("a cursor.cur")
+                      << IcoWriter::write({bitmap(32, Green, 32)}, IcoWriter::Type::Cursor)
+                      << DataPath::GnomeSession << true << QSize(32, 32) << Green;
+        row("installed under /usr/local")
+            << ico << pngOnly << DataPath::GnomeSessionUsrLocal << true << QSize(128, 128) << Red;
+        // Shows that gdk-pixbuf's entry is indeed read first: without the GNOME folder it serves.
+        row("16 px only, without the GNOME folder")
+            << ico << small << DataPath::WithoutGnomeFolder << false << QSize(16, 16) << Blue;
+    }
 }
 
 void TestThumbnailFactory::factoryThumbnail()
 {
+    QFETCH(QString, api);
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, icon);
+    QFETCH(DataPath, path);
+    QFETCH(bool, ours);
     QFETCH(QSize, picture);
     QFETCH(QRgb, colour);
-    QFETCH(bool, userCopy);
     QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("an icon.ico"));
+    const QString input = dir.filePath(fileName);
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(icon) == icon.size());
     file.close();
@@ -123,15 +182,7 @@ void TestThumbnailFactory::factoryThumbnail()
     QVERIFY(QDir().mkpath(userData + QStringLiteral("/thumbnailers")));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (userCopy) {
-        // What a user does when gdk-pixbuf's entry is found first: copy ours into their own.
-        QVERIFY(QFile::copy(Prefix + QStringLiteral("/share/thumbnailers/") + EntryName,
-                            userData + QStringLiteral("/thumbnailers/") + EntryName));
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), SystemDataDirs);
-    } else {
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"),
-                           Prefix + QStringLiteral("/share:") + SystemDataDirs);
-    }
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs(path, m_gdkPixbufFirst.path()));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     // In a sanitizer build: LeakSanitizer cannot stop the program's threads under the sandbox's
@@ -147,13 +198,22 @@ void TestThumbnailFactory::factoryThumbnail()
     const QString output = dir.filePath(QStringLiteral("thumbnail.png"));
     QProcess factory;
     factory.setProcessEnvironment(environment);
-    factory.start(QStringLiteral(PYTHON3), {QStringLiteral(FACTORY_SCRIPT), input, output});
+    factory.start(QStringLiteral(PYTHON3), {QStringLiteral(FACTORY_SCRIPT), api, input, output});
     QVERIFY(factory.waitForFinished(60000));
-    if (factory.exitCode() == ExitSkipped)
-        QSKIP("gnome-desktop's bindings (gir1.2-gnomedesktop-3.0, python3-gi) are not installed");
-    QVERIFY2(factory.exitCode() == 0, factory.readAllStandardError().constData());
-
+    if (factory.exitCode() == ExitSkipped) {
+        QSKIP(qPrintable(QStringLiteral("gnome-desktop's bindings (gir1.2-gnomedesktop-%1, "
+                                        "python3-gi) are not installed")
+                             .arg(api)));
+    }
+    const QByteArray errors = factory.readAllStandardError();
     QImage thumbnail;
+    if (!ours) {
+        QVERIFY2(factory.exitCode() != 0 || !thumbnail.load(output, "PNG") ||
+                     !mismatch(thumbnail, {"", {}, 128, picture, colour}).isEmpty(),
+                 "our thumbnail, where gdk-pixbuf's entry should have served");
+        return;
+    }
+    QVERIFY2(factory.exitCode() == 0, errors.constData());
     QVERIFY(thumbnail.load(output, "PNG"));
     const QByteArray wrong = mismatch(thumbnail, {"", {}, 128, picture, colour});
     QVERIFY2(wrong.isEmpty(), wrong.constData());
