@@ -45,14 +45,15 @@ endfunction()
 # cannot run, and every icon file would get no thumbnail at all. So outside /usr the entry is
 # left out, and the install says why.
 #
-# The factory takes, for each type, the first entry it reads, its folders in XDG_DATA_DIRS order
-# and each folder in the file system's order. Under /usr ours shares share/thumbnailers with
-# gdk-pixbuf's, so it is linked into share/gnome/thumbnailers too, which Debian's GNOME sessions
-# put first in XDG_DATA_DIRS. Under /usr/local no link is needed: share/ there comes before
-# /usr/share in XDG_DATA_DIRS, by default and in GNOME sessions.
+# GNOME's, Cinnamon's and MATE's factories take, for each type, the first entry they read, their
+# folders in XDG_DATA_DIRS order and each folder in the file system's order. Under /usr ours
+# shares share/thumbnailers with gdk-pixbuf's, so it is linked into share/gnome/thumbnailers and
+# share/mate/thumbnailers too: Debian's GNOME and Cinnamon sessions put /usr/share/gnome first in
+# XDG_DATA_DIRS, and its MATE sessions /usr/share/mate. Under /usr/local no link is needed:
+# share/ there comes before /usr/share in XDG_DATA_DIRS, by default and in those sessions.
 #
-# The tests, which run the factory with the build tree bound into its sandbox, ask for the entry
-# and its link under any prefix, as under /usr, with TROVELLA_THUMBNAILER_ENTRY=any-prefix.
+# The tests, which run the factories with the build tree bound into GNOME's sandbox, ask for the
+# entry and its links under any prefix, as under /usr, with TROVELLA_THUMBNAILER_ENTRY=any-prefix.
 #   trovella_install_thumbnailer_entry(TEMPLATE PROGRAM [COMPONENT component])
 function(trovella_install_thumbnailer_entry template program)
   cmake_path(ABSOLUTE_PATH template BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -62,7 +63,6 @@ function(trovella_install_thumbnailer_entry template program)
     string(REGEX REPLACE \"(.)/\$\" \"\\\\1\" prefix \"\${prefix}\")
     set(program \"\${prefix}/${CMAKE_INSTALL_BINDIR}/${program}\")
     set(folder \"\${prefix}/${CMAKE_INSTALL_DATADIR}/thumbnailers\")
-    set(gnome_folder \"\${prefix}/${CMAKE_INSTALL_DATADIR}/gnome/thumbnailers\")
     set(as_under_usr FALSE)
     if(\"\$ENV{TROVELLA_THUMBNAILER_ENTRY}\" STREQUAL \"any-prefix\")
       set(as_under_usr TRUE)
@@ -78,11 +78,14 @@ function(trovella_install_thumbnailer_entry template program)
                      \"/usr/local for it\")
     endif()
     if(prefix STREQUAL \"/usr\" OR as_under_usr)
-      file(RELATIVE_PATH target \"\${gnome_folder}\" \"\${folder}/${name}\")
-      message(STATUS \"Installing: \$ENV{DESTDIR}\${gnome_folder}/${name} -> \${target}\")
-      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${gnome_folder}\")
-      file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${gnome_folder}/${name}\" SYMBOLIC)
-      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${gnome_folder}/${name}\")
+      foreach(desktop gnome mate)
+        set(desktop_folder \"\${prefix}/${CMAKE_INSTALL_DATADIR}/\${desktop}/thumbnailers\")
+        file(RELATIVE_PATH target \"\${desktop_folder}\" \"\${folder}/${name}\")
+        message(STATUS \"Installing: \$ENV{DESTDIR}\${desktop_folder}/${name} -> \${target}\")
+        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${desktop_folder}\")
+        file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${desktop_folder}/${name}\" SYMBOLIC)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${desktop_folder}/${name}\")
+      endforeach()
     endif()
   " ${ARGN})
 endfunction()

@@ -59,6 +59,7 @@ usr/share/applications/$id.desktop
 usr/share/doc/trovella/changelog.gz
 usr/share/doc/trovella/copyright
 usr/share/gnome/thumbnailers/$id.thumbnailer
+usr/share/mate/thumbnailers/$id.thumbnailer
 usr/share/man/man1/icocheck.1.gz
 usr/share/man/man1/trovella-thumbnailer.1.gz
 usr/share/man/man1/trovella.1.gz
@@ -78,12 +79,13 @@ for program in trovella icocheck trovella-thumbnailer; do
         fail "usr/bin/$program is not a file of its own"
 done
 
-# GNOME sessions read share/gnome first, so there the entry is found before gdk-pixbuf's, which
-# shares share/thumbnailers with it.
-link=$(readlink "$root/usr/share/gnome/thumbnailers/$id.thumbnailer") ||
-    fail "usr/share/gnome/thumbnailers/$id.thumbnailer is not a link"
-[ "$link" = "../../thumbnailers/$id.thumbnailer" ] ||
-    fail "usr/share/gnome/thumbnailers/$id.thumbnailer leads to $link"
+# GNOME's and Cinnamon's sessions read share/gnome first, MATE's share/mate: there the entry is
+# found before gdk-pixbuf's, which shares share/thumbnailers with it.
+for desktop in gnome mate; do
+    entry=usr/share/$desktop/thumbnailers/$id.thumbnailer
+    link=$(readlink "$root/$entry") || fail "$entry is not a link"
+    [ "$link" = "../../thumbnailers/$id.thumbnailer" ] || fail "$entry leads to $link"
+done
 
 # The newest changelog entry is this version.
 changelog_version=$(dpkg-parsechangelog -l "$root/usr/share/doc/trovella/changelog.gz" -S Version)
