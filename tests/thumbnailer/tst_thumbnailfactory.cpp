@@ -19,28 +19,46 @@ const QString Prefix = QStringLiteral(PREFIX);
 const QString GdkPixbufEntry =
     QStringLiteral("/usr/share/thumbnailers/gdk-pixbuf-thumbnailer.thumbnailer");
 
+// A desktop's thumbnail factory, as its file manager uses it, and the folder its sessions put
+// first in XDG_DATA_DIRS (Debian's gnome-session, cinnamon-session and mate-session-manager).
+struct Factory
+{
+    const char *library;
+    const char *version;
+    const char *fileManager;
+    const char *desktopFolder;
+};
+
+constexpr Factory Factories[] = {
+    {"GnomeDesktop", "3.0", "GNOME Files on GTK 3", "gnome"},
+    {"GnomeDesktop", "4.0", "GNOME Files", "gnome"},
+    {"CinnamonDesktop", "3.0", "Nemo", "gnome"},
+    {"MateDesktop", "2.0", "Caja", "mate"},
+};
+
 // The folders the factory reads entries from, after the user's own, in XDG_DATA_DIRS order.
 enum class DataPath
 {
-    // A GNOME session's, /usr/share/gnome:/usr/local/share/:/usr/share/, with the test's prefix
-    // for /usr, and gdk-pixbuf's entry read before ours in its share/thumbnailers.
-    GnomeSession,
+    // A session's, /usr/share/DESKTOP:/usr/local/share/:/usr/share/, with the test's prefix for
+    // /usr, and gdk-pixbuf's entry read before ours in its share/thumbnailers.
+    Session,
     // The same with the test's prefix for /usr/local.
-    GnomeSessionUsrLocal,
-    // GnomeSession without the GNOME folder: gdk-pixbuf's entry is found first and serves.
-    WithoutGnomeFolder,
+    SessionUsrLocal,
+    // Session without the desktop's folder: gdk-pixbuf's entry is found first and serves.
+    WithoutDesktopFolder,
 };
 
-QString dataDirs(DataPath path, const QString &gdkPixbufFirst)
+QString dataDirs(DataPath path, const QString &desktopFolder, const QString &gdkPixbufFirst)
 {
     const QString share = Prefix + QStringLiteral("/share");
     switch (path) {
-    case DataPath::GnomeSession:
-        return share + QStringLiteral("/gnome:/usr/local/share:") + gdkPixbufFirst + u':' + share +
+    case DataPath::Session:
+        return share + u'/' + desktopFolder + QStringLiteral(":/usr/local/share:") +
+               gdkPixbufFirst + u':' + share + QStringLiteral(":/usr/share");
+    case DataPath::SessionUsrLocal:
+        return QStringLiteral("/usr/share/") + desktopFolder + u':' + share +
                QStringLiteral(":/usr/share");
-    case DataPath::GnomeSessionUsrLocal:
-        return QStringLiteral("/usr/share/gnome:") + share + QStringLiteral(":/usr/share");
-    case DataPath::WithoutGnomeFolder:
+    case DataPath::WithoutDesktopFolder:
         return QStringLiteral("/usr/local/share:") + gdkPixbufFirst + u':' + share +
                QStringLiteral(":/usr/share");
     }
@@ -77,8 +95,9 @@ exit $status
 
 } // namespace
 
-// gnome-desktop's own thumbnail factory, as GNOME Files uses it, finds our installed entry before
-// gdk-pixbuf's and gives our decoder's pixels, for icons gdk-pixbuf refuses or draws wrong.
+// The desktops' own thumbnail factories, as GNOME Files, Nemo and Caja use them, find our
+// installed entry before gdk-pixbuf's and give our decoder's pixels, for icons gdk-pixbuf refuses
+// or draws wrong.
 class TestThumbnailFactory : public QObject
 {
     Q_OBJECT
@@ -103,7 +122,7 @@ void TestThumbnailFactory::initTestCase()
     QVERIFY(QDir(m_gdkPixbufFirst.path()).mkdir(QStringLiteral("thumbnailers")));
     QVERIFY(QFile::copy(GdkPixbufEntry, m_gdkPixbufFirst.filePath(QStringLiteral("thumbnailers/")) +
                                             QFileInfo(GdkPixbufEntry).fileName()));
-    // The factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
+    // GNOME's factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
     // with a /tmp of its own. The package's program and one installed under /usr/local are
     // inside it; the test's prefix is bound in read-only, after the factory's own mounts, by a
     // bwrap ahead of the real one on the PATH.
@@ -127,7 +146,9 @@ void TestThumbnailFactory::initTestCase()
 
 void TestThumbnailFactory::factoryThumbnail_data()
 {
-    QTest::addColumn<QString>("api"); // gnome-desktop's: 3.0 for GTK 3, 4.0 for GTK 4
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("desktopFolder");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("icon");
     QTest::addColumn<DataPath>("path");
@@ -138,35 +159,39 @@ void TestThumbnailFactory::factoryThumbnail_data()
     const QString ico = QStringLiteral("an icon.ico");
     const QByteArray pngOnly = IcoWriter::write({png(256, 256, Red)});
     const QByteArray small = IcoWriter::write({bitmap(16, Blue, 32)});
-    for (const char *api : {"3.0", "4.0"}) {
-        const auto row = [api](const char *name) -> QTestData & {
-            return QTest::addRow("%s, GnomeDesktop %s", name, api) << QString::fromLatin1(api);
+    for (const Factory &factory : Factories) {
+        const auto row = [&factory](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, factory.fileManager)
+                   << QString::fromLatin1(factory.library) << QString::fromLatin1(factory.version)
+                   << QString::fromLatin1(factory.desktopFolder);
         };
-        row("PNG entry only") << ico << pngOnly << DataPath::GnomeSession << true << QSize(128, 128)
+        row("PNG entry only") << ico << pngOnly << DataPath::Session << true << QSize(128, 128)
                               << Red;
         row("PNG entry after bitmap entries")
             << ico
             << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
-            << DataPath::GnomeSession << true << QSize(128, 128) << Red;
+            << DataPath::Session << true << QSize(128, 128) << Red;
         row("32-bit with all-zero alpha and a mask")
-            << ico << zeroAlphaIcon(48, Yellow) << DataPath::GnomeSession << true << QSize(48, 48)
+            << ico << zeroAlphaIcon(48, Yellow) << DataPath::Session << true << QSize(48, 48)
             << Yellow;
-        row("16 px only") << ico << small << DataPath::GnomeSession << true << QSize(16, 16)
-                          << Blue;
+        row("16 px only") << ico << small << DataPath::Session << true << QSize(16, 16) << Blue;
         row("cursor") << QStringLiteral("a cursor.cur")
                       << IcoWriter::write({bitmap(32, Green, 32)}, IcoWriter::Type::Cursor)
-                      << DataPath::GnomeSession << true << QSize(32, 32) << Green;
+                      << DataPath::Session << true << QSize(32, 32) << Green;
         row("installed under /usr/local")
-            << ico << pngOnly << DataPath::GnomeSessionUsrLocal << true << QSize(128, 128) << Red;
-        // Shows that gdk-pixbuf's entry is indeed read first: without the GNOME folder it serves.
-        row("16 px only, without the GNOME folder")
-            << ico << small << DataPath::WithoutGnomeFolder << false << QSize(16, 16) << Blue;
+            << ico << pngOnly << DataPath::SessionUsrLocal << true << QSize(128, 128) << Red;
+        // Shows that gdk-pixbuf's entry is indeed read first: without the desktop's folder it
+        // serves.
+        row("16 px only, without the desktop's folder")
+            << ico << small << DataPath::WithoutDesktopFolder << false << QSize(16, 16) << Blue;
     }
 }
 
 void TestThumbnailFactory::factoryThumbnail()
 {
-    QFETCH(QString, api);
+    QFETCH(QString, library);
+    QFETCH(QString, version);
+    QFETCH(QString, desktopFolder);
     QFETCH(QString, fileName);
     QFETCH(QByteArray, icon);
     QFETCH(DataPath, path);
@@ -182,7 +207,8 @@ void TestThumbnailFactory::factoryThumbnail()
     QVERIFY(QDir().mkpath(userData + QStringLiteral("/thumbnailers")));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs(path, m_gdkPixbufFirst.path()));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                       dataDirs(path, desktopFolder, m_gdkPixbufFirst.path()));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     // In a sanitizer build: LeakSanitizer cannot stop the program's threads under the sandbox's
@@ -198,12 +224,11 @@ void TestThumbnailFactory::factoryThumbnail()
     const QString output = dir.filePath(QStringLiteral("thumbnail.png"));
     QProcess factory;
     factory.setProcessEnvironment(environment);
-    factory.start(QStringLiteral(PYTHON3), {QStringLiteral(FACTORY_SCRIPT), api, input, output});
+    factory.start(QStringLiteral(PYTHON3),
+                  {QStringLiteral(FACTORY_SCRIPT), library, version, input, output});
     QVERIFY(factory.waitForFinished(60000));
     if (factory.exitCode() == ExitSkipped) {
-        QSKIP(qPrintable(QStringLiteral("gnome-desktop's bindings (gir1.2-gnomedesktop-%1, "
-                                        "python3-gi) are not installed")
-                             .arg(api)));
+        QSKIP(qPrintable(QStringLiteral("no bindings for %1 %2").arg(library, version)));
     }
     const QByteArray errors = factory.readAllStandardError();
     QImage thumbnail;
