@@ -14,6 +14,11 @@ import sys
 import tempfile
 import zlib
 
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FACTORY = os.path.join(HERE, "..", "thumbnailer", "factory_thumbnail.py")
 RED = (220, 20, 60)
@@ -59,8 +64,12 @@ FILES = [
 ]
 
 
+class NotInstalled(Exception):
+    """The factory's bindings are not installed."""
+
+
 def thumbnail(factory, data_dirs, path, folder):
-    """The thumbnail's side and its middle pixel, None when the factory gave none, or 77."""
+    """The thumbnail's side and its middle pixel, or None when the factory gave none."""
     output = os.path.join(folder, "thumbnail.png")
     if os.path.exists(output):
         os.remove(output)
@@ -68,13 +77,10 @@ def thumbnail(factory, data_dirs, path, folder):
                          capture_output=True, text=True,
                          env=dict(os.environ, XDG_DATA_DIRS=data_dirs))
     if run.returncode == 77:
-        return 77
+        raise NotInstalled
     if run.returncode != 0:
         print(f"  {run.stderr.strip()}")
         return None
-    import gi
-    gi.require_version("GdkPixbuf", "2.0")
-    from gi.repository import GdkPixbuf
     picture = GdkPixbuf.Pixbuf.new_from_file(output)
     side = picture.get_width()
     pixels = picture.get_pixels()
@@ -93,8 +99,9 @@ def main(whose, gnome_data_dirs, mate_data_dirs):
                 path = os.path.join(folder, name)
                 with open(path, "wb") as file:
                     file.write(data)
-                got = thumbnail((library, version), data_dirs[session], path, folder)
-                if got == 77:
+                try:
+                    got = thumbnail((library, version), data_dirs[session], path, folder)
+                except NotInstalled:
                     break
                 if whose == "ours":
                     wanted = (side, colour)
