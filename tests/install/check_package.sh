@@ -58,6 +58,8 @@ usr/bin/trovella-thumbnailer
 usr/share/applications/$id.desktop
 usr/share/doc/trovella/changelog.gz
 usr/share/doc/trovella/copyright
+usr/share/gnome/thumbnailers/$id.thumbnailer
+usr/share/mate/thumbnailers/$id.thumbnailer
 usr/share/man/man1/icocheck.1.gz
 usr/share/man/man1/trovella-thumbnailer.1.gz
 usr/share/man/man1/trovella.1.gz
@@ -75,6 +77,14 @@ fi
 for program in trovella icocheck trovella-thumbnailer; do
     [ -f "$root/usr/bin/$program" ] && [ ! -L "$root/usr/bin/$program" ] ||
         fail "usr/bin/$program is not a file of its own"
+done
+
+# GNOME's and Cinnamon's sessions read share/gnome first, MATE's share/mate: there the entry is
+# found before gdk-pixbuf's, which shares share/thumbnailers with it.
+for desktop in gnome mate; do
+    entry=usr/share/$desktop/thumbnailers/$id.thumbnailer
+    link=$(readlink "$root/$entry") || fail "$entry is not a link"
+    [ "$link" = "../../thumbnailers/$id.thumbnailer" ] || fail "$entry leads to $link"
 done
 
 # The newest changelog entry is this version.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,9 +15,55 @@ namespace {
 constexpr int ExitSkipped = 77;
 
 const QString Prefix = QStringLiteral(PREFIX);
-const QString EntryName = QStringLiteral("org.trovella.trovella.thumbnailer");
-// Where the system's data is found when XDG_DATA_DIRS is not set.
-const QString SystemDataDirs = QStringLiteral("/usr/local/share:/usr/share");
+// gdk-pixbuf's entry claims icons and cursors too.
+const QString GdkPixbufEntry =
+    QStringLiteral("/usr/share/thumbnailers/gdk-pixbuf-thumbnailer.thumbnailer");
+
+// A desktop's thumbnail factory, as its file manager uses it, and the folder its sessions put
+// first in XDG_DATA_DIRS (Debian's gnome-session, cinnamon-session and mate-session-manager).
+struct Factory
+{
+    const char *library;
+    const char *version;
+    const char *fileManager;
+    const char *desktopFolder;
+};
+
+constexpr Factory Factories[] = {
+    {"GnomeDesktop", "3.0", "GNOME Files on GTK 3", "gnome"},
+    {"GnomeDesktop", "4.0", "GNOME Files", "gnome"},
+    {"CinnamonDesktop", "3.0", "Nemo", "gnome"},
+    {"MateDesktop", "2.0", "Caja", "mate"},
+};
+
+// The folders the factory reads entries from, after the user's own, in XDG_DATA_DIRS order.
+enum class DataPath
+{
+    // A session's, /usr/share/DESKTOP:/usr/local/share/:/usr/share/, with the test's prefix for
+    // /usr, and gdk-pixbuf's entry read before ours in its share/thumbnailers.
+    Session,
+    // The same with the test's prefix for /usr/local.
+    SessionUsrLocal,
+    // Session without the desktop's folder: gdk-pixbuf's entry is found first and serves.
+    WithoutDesktopFolder,
+};
+
+QString dataDirs(DataPath path, const QString &desktopFolder, const QString &gdkPixbufFirst)
+{
+    const QString share = Prefix + QStringLiteral("/share");
+    switch (path) {
+    case DataPath::Session:
+        return share + u'/' + desktopFolder + QStringLiteral(":/usr/local/share:") +
+               gdkPixbufFirst + u':' + share + QStringLiteral(":/usr/share");
+    case DataPath::SessionUsrLocal:
+        return QStringLiteral("/usr/share/") + desktopFolder + u':' + share +
+               QStringLiteral(":/usr/share");
+    case DataPath::WithoutDesktopFolder:
+        return QStringLiteral("/usr/local/share:") + gdkPixbufFirst + u':' + share +
+               QStringLiteral(":/usr/share");
+    }
+    Q_UNREACHABLE();
+}
 
 // bwrap as the factory calls it, with the test's prefix bound in just before the command. A
 // prefix under /tmp is mounted inside the factory's own folder for the sandbox's /tmp; its
@@ -48,8 +95,9 @@ exit $status
 
 } // namespace
 
-// gnome-desktop's own thumbnail factory, as GNOME Files, Nemo and Caja use it, finds our
-// installed entry and gives our decoder's pixels, for icons gdk-pixbuf refuses or draws wrong.
+// The desktops' own thumbnail factories, as GNOME Files, Nemo and Caja use them, find our
+// installed entry before gdk-pixbuf's and give our decoder's pixels, for icons gdk-pixbuf refuses
+// or draws wrong.
 class TestThumbnailFactory : public QObject
 {
     Q_OBJECT
@@ -61,13 +109,20 @@ private slots:
 
 private:
     QTemporaryDir m_sandboxShim;
+    QTemporaryDir m_gdkPixbufFirst; // a data folder with gdk-pixbuf's entry alone
 };
 
 void TestThumbnailFactory::initTestCase()
 {
     if (!QFile::exists(QStringLiteral(PYTHON3)))
         QSKIP("no system Python 3 for gnome-desktop's bindings");
-    // The factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
+    if (!QFile::exists(GdkPixbufEntry))
+        QSKIP("gdk-pixbuf's thumbnailer (libgdk-pixbuf2.0-bin) is not installed");
+    QVERIFY(m_gdkPixbufFirst.isValid());
+    QVERIFY(QDir(m_gdkPixbufFirst.path()).mkdir(QStringLiteral("thumbnailers")));
+    QVERIFY(QFile::copy(GdkPixbufEntry, m_gdkPixbufFirst.filePath(QStringLiteral("thumbnailers/")) +
+                                            QFileInfo(GdkPixbufEntry).fileName()));
+    // GNOME's factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
     // with a /tmp of its own. The package's program and one installed under /usr/local are
     // inside it; the test's prefix is bound in read-only, after the factory's own mounts, by a
     // bwrap ahead of the real one on the PATH.
@@ -91,31 +146,60 @@ void TestThumbnailFactory::initTestCase()
 
 void TestThumbnailFactory::factoryThumbnail_data()
 {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("desktopFolder");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("icon");
+    QTest::addColumn<DataPath>("path");
+    QTest::addColumn<bool>("ours"); // else gdk-pixbuf's serves, failing or unlike ours
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QRgb>("colour");
-    QTest::addColumn<bool>("userCopy"); // the entry copied to the user's own thumbnailers
 
+    const QString ico = QStringLiteral("an icon.ico");
     const QByteArray pngOnly = IcoWriter::write({png(256, 256, Red)});
-    QTest::newRow("PNG entry only") << pngOnly << QSize(128, 128) << Red << false;
-    QTest::newRow("PNG entry after bitmap entries")
-        << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
-        << QSize(128, 128) << Red << false;
-    QTest::newRow("32-bit with all-zero alpha and a mask")
-        << zeroAlphaIcon(48, Yellow) << QSize(48, 48) << Yellow << false;
-    QTest::newRow("16 px only") << IcoWriter::write({bitmap(16, Blue, 32)}) << QSize(16, 16) << Blue
-                                << false;
-    QTest::newRow("entry in the user's folder") << pngOnly << QSize(128, 128) << Red << true;
+    const QByteArray small = IcoWriter::write({bitmap(16, Blue, 32)});
+    for (const Factory &factory : Factories) {
+        const auto row = [&factory](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, factory.fileManager)
+                   << QString::fromLatin1(factory.library) << QString::fromLatin1(factory.version)
+                   << QString::fromLatin1(factory.desktopFolder);
+        };
+        row("PNG entry only") << ico << pngOnly << DataPath::Session << true << QSize(128, 128)
+                              << Red;
+        row("PNG entry after bitmap entries")
+            << ico
+            << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
+            << DataPath::Session << true << QSize(128, 128) << Red;
+        row("32-bit with all-zero alpha and a mask")
+            << ico << zeroAlphaIcon(48, Yellow) << DataPath::Session << true << QSize(48, 48)
+            << Yellow;
+        row("16 px only") << ico << small << DataPath::Session << true << QSize(16, 16) << Blue;
+        row("cursor") << QStringLiteral("a cursor.cur")
+                      << IcoWriter::write({bitmap(32, Green, 32)}, IcoWriter::Type::Cursor)
+                      << DataPath::Session << true << QSize(32, 32) << Green;
+        row("installed under /usr/local")
+            << ico << pngOnly << DataPath::SessionUsrLocal << true << QSize(128, 128) << Red;
+        // Shows that gdk-pixbuf's entry is indeed read first: without the desktop's folder it
+        // serves.
+        row("16 px only, without the desktop's folder")
+            << ico << small << DataPath::WithoutDesktopFolder << false << QSize(16, 16) << Blue;
+    }
 }
 
 void TestThumbnailFactory::factoryThumbnail()
 {
+    QFETCH(QString, library);
+    QFETCH(QString, version);
+    QFETCH(QString, desktopFolder);
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, icon);
+    QFETCH(DataPath, path);
+    QFETCH(bool, ours);
     QFETCH(QSize, picture);
     QFETCH(QRgb, colour);
-    QFETCH(bool, userCopy);
     QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("an icon.ico"));
+    const QString input = dir.filePath(fileName);
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(icon) == icon.size());
     file.close();
@@ -123,15 +207,8 @@ void TestThumbnailFactory::factoryThumbnail()
     QVERIFY(QDir().mkpath(userData + QStringLiteral("/thumbnailers")));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (userCopy) {
-        // What a user does when gdk-pixbuf's entry is found first: copy ours into their own.
-        QVERIFY(QFile::copy(Prefix + QStringLiteral("/share/thumbnailers/") + EntryName,
-                            userData + QStringLiteral("/thumbnailers/") + EntryName));
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), SystemDataDirs);
-    } else {
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"),
-                           Prefix + QStringLiteral("/share:") + SystemDataDirs);
-    }
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                       dataDirs(path, desktopFolder, m_gdkPixbufFirst.path()));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     // In a sanitizer build: LeakSanitizer cannot stop the program's threads under the sandbox's
@@ -147,13 +224,21 @@ void TestThumbnailFactory::factoryThumbnail()
     const QString output = dir.filePath(QStringLiteral("thumbnail.png"));
     QProcess factory;
     factory.setProcessEnvironment(environment);
-    factory.start(QStringLiteral(PYTHON3), {QStringLiteral(FACTORY_SCRIPT), input, output});
+    factory.start(QStringLiteral(PYTHON3),
+                  {QStringLiteral(FACTORY_SCRIPT), library, version, input, output});
     QVERIFY(factory.waitForFinished(60000));
-    if (factory.exitCode() == ExitSkipped)
-        QSKIP("gnome-desktop's bindings (gir1.2-gnomedesktop-3.0, python3-gi) are not installed");
-    QVERIFY2(factory.exitCode() == 0, factory.readAllStandardError().constData());
-
+    if (factory.exitCode() == ExitSkipped) {
+        QSKIP(qPrintable(QStringLiteral("no bindings for %1 %2").arg(library, version)));
+    }
+    const QByteArray errors = factory.readAllStandardError();
     QImage thumbnail;
+    if (!ours) {
+        QVERIFY2(factory.exitCode() != 0 || !thumbnail.load(output, "PNG") ||
+                     !mismatch(thumbnail, {"", {}, 128, picture, colour}).isEmpty(),
+                 "our thumbnail, where gdk-pixbuf's entry should have served");
+        return;
+    }
+    QVERIFY2(factory.exitCode() == 0, errors.constData());
     QVERIFY(thumbnail.load(output, "PNG"));
     const QByteArray wrong = mismatch(thumbnail, {"", {}, 128, picture, colour});
     QVERIFY2(wrong.isEmpty(), wrong.constData());
