@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/filelist.h"
+#include "core/filelist.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
