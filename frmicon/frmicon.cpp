@@ -126,7 +126,7 @@ void FrmIcon::LoadIcons(int)
         return;
     }
     enablePageCommands(true);
-    m_state.PageCount = BrowserState::pageCountFor(m_state.IconCount);
+    m_state.PageCount = pageCountFor(m_state.IconCount);
     DisplayPage(m_state.CurrentPage);
 }
 
@@ -140,7 +140,7 @@ void FrmIcon::enablePageCommands(bool enabled)
 
 void FrmIcon::DisplayPage(int page)
 {
-    const qint64 first = std::max<qint64>(0, qint64(IconsPerPage) * (page - qint64(1)));
+    const PageFiles files = filesOfPage(page, m_state.IconCount);
     m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
                                  visibleName(m_state.FolderPath));
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
@@ -152,12 +152,14 @@ void FrmIcon::DisplayPage(int page)
     const qreal ratio = m_grid->cell(0).devicePixelRatioF();
     WorkerThread reader;
     std::vector<WorkerThread::Pending<Picture>> pictures;
-    for (int k = 0; k < IconsPerPage && first + k < m_state.IconCount; ++k) {
-        pictures.push_back(reader.start([openFile = m_openFile, path = m_files.filePath(first + k),
-                                         ratio] { return loadPicture(*openFile(path), ratio); }));
+    for (int k = 0; k < files.count; ++k) {
+        pictures.push_back(
+            reader.start([openFile = m_openFile, path = m_files.filePath(files.first + k), ratio] {
+                return loadPicture(*openFile(path), ratio);
+            }));
     }
     for (int k = 0; k < int(pictures.size()); ++k) {
-        const QString name = m_files.name(first + k);
+        const QString name = m_files.name(files.first + k);
         m_grid->setName(k, name);
         if (!showPicture(k, reader.result(pictures[k]), name))
             return;

@@ -22,7 +22,7 @@ void PrintCommands::printPage()
 void PrintCommands::printAll()
 {
     m_state.CurrentPage = 0;
-    m_state.PageCount = BrowserState::pageCountFor(m_state.IconCount);
+    m_state.PageCount = pageCountFor(m_state.IconCount);
     const int pageCount = m_state.PageCount;
     for (int page = 1; page <= pageCount; ++page) {
         m_state.CurrentPage += 1;
