@@ -156,8 +156,10 @@ void DirListBox::openFolder(const QByteArray &folder)
 
 void DirListBox::open(const QModelIndex &index)
 {
-    if (index.isValid())
-        openFolder(m_model->folderAt(index.row()));
+    // A click beside the rows, or on a row that is gone, opens nothing: an empty folder would
+    // close the list.
+    if (const QByteArray folder = m_model->folderAt(index.row()); !folder.isEmpty())
+        openFolder(folder);
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,8 @@ void FolderListModel::clear()
 
 QByteArray FolderListModel::folderAt(int row) const
 {
+    if (row < 0 || row >= rowCount())
+        return {};
     if (row < m_wayDown.size())
         return m_wayDown.at(row);
     return childPath(m_wayDown.constLast(), m_subfolders.nameBytes(row - m_wayDown.size()));
