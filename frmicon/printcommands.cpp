@@ -1,5 +1,6 @@
 #include "frmicon/printcommands.h"
 
+#include "core/pages.h"
 #include "frmicon/browserstate.h"
 #include "printing/printing.h"
 #include "toolkit/toolkit.h"
