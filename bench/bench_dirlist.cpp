@@ -3,8 +3,8 @@
 // Runs headless.
 
 #include "bench/residentmemory.h"
+#include "core/filelist.h"
 #include "frmdir/frmdir.h"
-#include "toolkit/filelistbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +56,7 @@ struct ShownChooser
         folders().viewport()->repaint();
     }
 
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir dialog{mainFileList};
 };
 

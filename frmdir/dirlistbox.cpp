@@ -1,7 +1,8 @@
 #include "frmdir/dirlistbox.h"
 
+#include "core/mounts.h"
+#include "core/paths.h"
 #include "frmdir/folderlistmodel.h"
-#include "frmdir/mounts.h"
 #include "toolkit/commandguard.h"
 #include "toolkit/workerthread.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 constexpr int IndentPerDepth = 8; // pixels, half a folder icon
-const QByteArray Root = QByteArrayLiteral("/");
 
 // Shifts each folder right by its depth, so the list reads as a path from the root down. The
 // indentation takes at most a third of the list's width, however deep the open folder lies:
@@ -71,16 +71,10 @@ bool canList(const QByteArray &folder)
            faccessat(AT_FDCWD, folder.constData(), R_OK | X_OK, AT_EACCESS) == 0;
 }
 
-QByteArray parentOf(const QByteArray &folder)
-{
-    const qsizetype separator = folder.lastIndexOf('/');
-    return separator > 0 ? folder.first(separator) : Root;
-}
-
 // The folder itself, or the nearest ancestor of it that can be listed.
 QByteArray listableFolder(QByteArray folder)
 {
-    while (!canList(folder) && folder != Root)
+    while (!canList(folder) && folder != RootFolder)
         folder = parentOf(folder);
     return folder;
 }
@@ -91,24 +85,10 @@ QByteArray folderToOpen(const QString &path)
     if (path.isEmpty())
         return {};
     if (path.compare(QLatin1String("c:\\"), Qt::CaseInsensitive) == 0)
-        return Root;
+        return RootFolder;
     return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-bool isAtOrUnder(const QByteArray &folder, const QByteArray &ancestor)
-{
-    return folder.startsWith(ancestor) &&
-           (folder.size() == ancestor.size() || ancestor.endsWith('/') ||
-            folder.at(ancestor.size()) == '/');
-}
-
-// The mount point that holds the folder. The mount table names drives as text, so a folder
-// under a drive whose own name is not valid UTF-8 counts as lying on the root's drive.
-QByteArray driveHolding(const QByteArray &folder)
-{
-    const QByteArray drive = QFile::encodeName(driveOf(QFile::decodeName(folder), mountedDrives()));
-    return isAtOrUnder(folder, drive) ? drive : Root;
-}
 // What opening a folder shows: the folder itself or its nearest ancestor that can be listed,
 // the drive that holds it and its subfolders. No folder for empty bytes.
 struct FolderListing
@@ -123,7 +103,7 @@ FolderListing listingOf(const QByteArray &folder)
     if (folder.isEmpty())
         return {};
     const QByteArray opened = listableFolder(folder);
-    return {opened, driveHolding(opened), FileList::subfolders(opened)};
+    return {opened, driveOf(opened, mountedDrives()), FileList::subfolders(opened)};
 }
 } // namespace
 
@@ -176,8 +156,10 @@ void DirListBox::openFolder(const QByteArray &folder)
 
 void DirListBox::open(const QModelIndex &index)
 {
-    if (index.isValid())
-        openFolder(m_model->folderAt(index.row()));
+    // A click beside the rows, or on a row that is gone, opens nothing: an empty folder would
+    // close the list.
+    if (const QByteArray folder = m_model->folderAt(index.row()); !folder.isEmpty())
+        openFolder(folder);
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,6 @@
 #include "frmdir/drivelistbox.h"
 
-#include "frmdir/mounts.h"
+#include "core/mounts.h"
 #include "toolkit/accessiblefactory.h"
 
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QStringList>
 
-// A drop-down list of the machine's drives (see mounts.h) with one of them selected. Its value
+// A drop-down list of the machine's drives (see core/mounts.h) with one of them selected. Its value
 // is the selected drive's mount point. It signals a change when another drive is selected, and
 // when the user picks the selected drive again from the list.
 class DriveListBox : public QComboBox

@@ -1,25 +1,11 @@
 #include "frmdir/folderlistmodel.h"
 
+#include "core/paths.h"
 #include "toolkit/visiblename.h"
 
 #include <QFile>
 
 #include <utility>
-
-namespace {
-// Unlike joinPath, adds no second separator after the root: the path is shown.
-QByteArray childPath(const QByteArray &folder, const QByteArray &name)
-{
-    if (folder.endsWith('/'))
-        return folder + name;
-    return folder + '/' + name;
-}
-
-QByteArray lastName(const QByteArray &folder)
-{
-    return folder.mid(folder.lastIndexOf('/') + 1);
-}
-} // namespace
 
 FolderListModel::FolderListModel(QIcon openFolder, QIcon closedFolder, QObject *parent)
     : QAbstractListModel(parent)
@@ -33,7 +19,7 @@ void FolderListModel::showFolder(const QByteArray &drive, const QByteArray &fold
 {
     beginResetModel();
     m_wayDown = {drive};
-    for (const QByteArray &name : folder.mid(drive.size()).split('/')) {
+    for (const QByteArray &name : folder.mid(drive.size()).split(PathSeparator)) {
         if (!name.isEmpty())
             m_wayDown.append(childPath(m_wayDown.constLast(), name));
     }
@@ -51,6 +37,8 @@ void FolderListModel::clear()
 
 QByteArray FolderListModel::folderAt(int row) const
 {
+    if (row < 0 || row >= rowCount())
+        return {};
     if (row < m_wayDown.size())
         return m_wayDown.at(row);
     return childPath(m_wayDown.constLast(), m_subfolders.nameBytes(row - m_wayDown.size()));

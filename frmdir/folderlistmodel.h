@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/filelist.h"
+#include "core/filelist.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -29,7 +29,7 @@ public:
 
     // The row of the open folder, -1 when the list is empty.
     int openRow() const { return int(m_wayDown.size()) - 1; }
-    // The folder a row stands for.
+    // The folder a row stands for; empty for a row the list does not have.
     QByteArray folderAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;

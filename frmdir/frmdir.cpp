@@ -1,13 +1,14 @@
 #include "frmdir/frmdir.h"
 
+#include "core/filelist.h"
 #include "frmdir/dirlistbox.h"
 #include "frmdir/drivelistbox.h"
 #include "frmdir/enterkeybutton.h"
 #include "toolkit/designfont.h"
-#include "toolkit/filelistbox.h"
 #include "toolkit/fixeddialog.h"
 #include "toolkit/twips.h"
 #include "toolkit/visiblename.h"
+#include "toolkit/workerthread.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,7 @@ QPushButton *nonDefaultButton(const QString &text, const QString &name, QWidget 
 }
 } // namespace
 
-FRMDir::FRMDir(FileListBox &mainFileList, QWidget *parent)
+FRMDir::FRMDir(FileList &mainFileList, QWidget *parent)
     : QDialog(parent, FixedDialogFlags)
     , m_mainFileList(mainFileList)
     , m_drives(new DriveListBox(this))
@@ -104,7 +105,9 @@ void FRMDir::echoPath()
 void FRMDir::chooseFolder()
 {
     hide();
-    m_mainFileList.setFolder(m_folders->pathBytes());
+    // A folder on a slow disk may take seconds to list: the windows paint meanwhile.
+    m_mainFileList =
+        WorkerThread().call([folder = m_folders->pathBytes()] { return FileList::read(folder); });
 }
 
 void FRMDir::cancel()

@@ -4,18 +4,19 @@
 
 class DirListBox;
 class DriveListBox;
-class FileListBox;
+class FileList;
 class QLineEdit;
 
 // The folder chooser: a drive list, a directory list and a text box echoing the open folder.
 // It is created by its first show and only hidden afterwards, so its state carries over.
-// "OK" points the main window's file list at the open folder; "Cancel" empties the path.
+// "OK" lists the open folder's icon files into the main window's file list; "Cancel" empties the
+// path.
 class FRMDir : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit FRMDir(FileListBox &mainFileList, QWidget *parent = nullptr);
+    explicit FRMDir(FileList &mainFileList, QWidget *parent = nullptr);
 
     // The path of the directory list: the chosen folder, or empty after "Cancel".
     QString chosenPath() const;
@@ -32,7 +33,7 @@ private:
     void chooseFolder();
     void cancel();
 
-    FileListBox &m_mainFileList;
+    FileList &m_mainFileList;
     DriveListBox *m_drives;
     DirListBox *m_folders;
     QLineEdit *m_pathText;

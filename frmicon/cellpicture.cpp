@@ -1,10 +1,10 @@
 #include "frmicon/cellpicture.h"
 
+#include "core/paths.h"
 #include "decoder/bytesource.h"
 #include "decoder/pictureloader.h"
 #include "frmicon/failuremessage.h"
 #include "resources/resources.h"
-#include "toolkit/paths.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/visiblename.h"
 

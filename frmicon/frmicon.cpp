@@ -12,7 +12,6 @@
 #include "resources/resources.h"
 #include "toolkit/commandguard.h"
 #include "toolkit/designfont.h"
-#include "toolkit/filelistbox.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 #include "toolkit/visiblename.h"
@@ -102,7 +101,7 @@ void FrmIcon::formLoad()
 void FrmIcon::LoadIcons(int)
 {
     if (!m_frmDir)
-        m_frmDir = new FRMDir(m_grid->fileList(), this);
+        m_frmDir = new FRMDir(m_files, this);
     m_toolkit.showModal(*m_frmDir);
 
     m_state.IconCount = 0;
@@ -115,12 +114,11 @@ void FrmIcon::LoadIcons(int)
     m_state.FolderPath = m_frmDir->chosenPath();
     if (m_state.FolderPath.isEmpty())
         return;
-    const FileListBox &files = m_grid->fileList();
-    m_state.IconCount = int(files.listCount());
+    m_state.IconCount = int(m_files.count());
     if (m_state.IconCount == 0) {
         // A folder that could not be read is not one without icon files: the user hears why.
-        if (files.listError() != 0)
-            showFailure(m_toolkit, folderFailure(files.listError()), m_state.FolderPath);
+        if (m_files.error() != 0)
+            showFailure(m_toolkit, folderFailure(m_files.error()), m_state.FolderPath);
         else
             m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
                                  MessageStyle::Exclamation, QStringLiteral("No sir..."));
@@ -128,7 +126,7 @@ void FrmIcon::LoadIcons(int)
         return;
     }
     enablePageCommands(true);
-    m_state.PageCount = BrowserState::pageCountFor(m_state.IconCount);
+    m_state.PageCount = pageCountFor(m_state.IconCount);
     DisplayPage(m_state.CurrentPage);
 }
 
@@ -142,7 +140,7 @@ void FrmIcon::enablePageCommands(bool enabled)
 
 void FrmIcon::DisplayPage(int page)
 {
-    const qint64 first = std::max<qint64>(0, qint64(IconsPerPage) * (page - qint64(1)));
+    const PageFiles files = filesOfPage(page, m_state.IconCount);
     m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
                                  visibleName(m_state.FolderPath));
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
@@ -152,15 +150,16 @@ void FrmIcon::DisplayPage(int page)
     // them handed over at once so that the reads follow each other without a pause; the cells
     // still fill one by one, each failure's message standing at its cell.
     const qreal ratio = m_grid->cell(0).devicePixelRatioF();
-    const FileListBox &files = m_grid->fileList();
     WorkerThread reader;
     std::vector<WorkerThread::Pending<Picture>> pictures;
-    for (int k = 0; k < IconsPerPage && first + k < m_state.IconCount; ++k) {
-        pictures.push_back(reader.start([openFile = m_openFile, path = files.filePath(first + k),
-                                         ratio] { return loadPicture(*openFile(path), ratio); }));
+    for (int k = 0; k < files.count; ++k) {
+        pictures.push_back(
+            reader.start([openFile = m_openFile, path = m_files.filePath(files.first + k), ratio] {
+                return loadPicture(*openFile(path), ratio);
+            }));
     }
     for (int k = 0; k < int(pictures.size()); ++k) {
-        const QString name = files.name(first + k);
+        const QString name = m_files.name(files.first + k);
         m_grid->setName(k, name);
         if (!showPicture(k, reader.result(pictures[k]), name))
             return;

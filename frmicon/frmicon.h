@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filelist.h"
 #include "frmicon/browserstate.h"
 #include "frmicon/cellpicture.h"
 #include "frmicon/pagecommands.h"
@@ -60,6 +61,7 @@ private:
     Toolkit &m_toolkit;
     IconFileOpener m_openFile;
     BrowserState m_state;
+    FileList m_files; // the chosen folder's icon files, as the chooser listed them
     IconGrid *m_grid;
     std::unique_ptr<MainMenu> m_menu;
     PageCommands m_pageCommands;

@@ -2,7 +2,6 @@
 
 #include "frmicon/iconcell.h"
 #include "toolkit/designfont.h"
-#include "toolkit/filelistbox.h"
 #include "toolkit/twips.h"
 #include "toolkit/visiblename.h"
 
@@ -63,10 +62,6 @@ IconGrid::IconGrid(QWidget *parent)
     // description tells the two apart.
     m_folderLine->setAccessibleDescription(QStringLiteral("Folder"));
     m_pageLine->setAccessibleDescription(QStringLiteral("Page"));
-
-    m_fileList = new FileListBox(this);
-    m_fileList->setObjectName(QStringLiteral("fledir"));
-    m_fileList->setGeometry(twipsRect(120, 840, 855, 420));
 }
 
 void IconGrid::setName(int index, const QString &name)

@@ -6,13 +6,12 @@
 
 #include <array>
 
-class FileListBox;
 class IconCell;
 class QLabel;
 
 // The main window's client area: the 8 x 7 grid of picture cells `Picture1` with their name
-// labels `Label1`, the folder line `Label2`, the page line `Label3` and the never-shown file
-// list `fledir`, all at fixed positions: nothing moves when the window is resized.
+// labels `Label1`, the folder line `Label2` and the page line `Label3`, all at fixed positions:
+// nothing moves when the window is resized.
 // Cells and labels are found by object name and their "index" property, 0 to 55.
 class IconGrid : public QWidget
 {
@@ -27,7 +26,6 @@ public:
     QLabel &nameLabel(int index) const { return *m_names.at(index); }
     QLabel &folderLine() const { return *m_folderLine; }
     QLabel &pageLine() const { return *m_pageLine; }
-    FileListBox &fileList() const { return *m_fileList; }
 
     // The name under cell `index`; it is also the cell's accessible name.
     void setName(int index, const QString &name);
@@ -39,5 +37,4 @@ private:
     std::array<QLabel *, IconsPerPage> m_names{};
     QLabel *m_folderLine = nullptr;
     QLabel *m_pageLine = nullptr;
-    FileListBox *m_fileList = nullptr;
 };

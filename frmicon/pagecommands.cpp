@@ -1,10 +1,9 @@
 #include "frmicon/pagecommands.h"
 
+#include "core/pages.h"
 #include "frmicon/browserstate.h"
 #include "frmicon/pagenumber.h"
 #include "toolkit/toolkit.h"
-
-#include <algorithm>
 
 PageCommands::PageCommands(Toolkit &toolkit, BrowserState &state,
                            std::function<void(int page)> displayPage)
@@ -26,12 +25,12 @@ void PageCommands::lastPage()
 
 void PageCommands::nextPage()
 {
-    show(std::min(m_state.CurrentPage + 1, m_state.PageCount));
+    show(pageAfter(m_state.CurrentPage, m_state.PageCount));
 }
 
 void PageCommands::previousPage()
 {
-    show(std::max(m_state.CurrentPage - 1, 1));
+    show(pageBefore(m_state.CurrentPage));
 }
 
 void PageCommands::askForPage()

@@ -21,6 +21,10 @@ public:
     void printAll();
 
 private:
+    // Prints one sheet of the client area and tells the user when it was not printed; whether
+    // it was.
+    bool printSheet();
+
     Toolkit &m_toolkit;
     QWidget &m_clientArea;
     BrowserState &m_state;

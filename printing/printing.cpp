@@ -17,11 +17,6 @@
 
 namespace {
 
-void tellUser(Toolkit &toolkit, const QString &text)
-{
-    toolkit.messageBox(text, MessageStyle::Exclamation, QStringLiteral("Print"));
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -29,7 +24,7 @@ bool writeFile(const QString &path, const QByteArray &content)
 }
 
 // How long a sheet waits for the print system, from looking up its printer to the answer to its
-// submission, before the user is told it was not printed; the window paints meanwhile.
+// submission, before it counts as not printed; the window paints meanwhile.
 constexpr std::chrono::seconds SheetPatience(14);
 
 std::chrono::milliseconds timeLeft(SubmissionDeadline deadline)
@@ -98,18 +93,13 @@ bool printSheet(const QPrinter &printer, QWidget &clientArea, SubmissionDeadline
 
 } // namespace
 
-bool PrintWindowImage(Toolkit &toolkit, QWidget &clientArea)
+SheetResult PrintWindowImage(Toolkit &toolkit, QWidget &clientArea)
 {
     const SubmissionDeadline deadline = SubmissionDeadline::clock::now() + SheetPatience;
     const std::optional<std::shared_ptr<QPrinter>> printer = lookUpPrinter(toolkit, deadline);
-    if (printer && !*printer) {
-        tellUser(toolkit, QStringLiteral("No printer is set up. Set up a printer and try again."));
-        return false;
-    }
-    if (!printer || !printSheet(**printer, clientArea, deadline)) {
-        tellUser(toolkit,
-                 QStringLiteral("The page could not be printed. Check the printer and try again."));
-        return false;
-    }
-    return true;
+    if (printer && !*printer)
+        return SheetResult::NoPrinter;
+    if (!printer || !printSheet(**printer, clientArea, deadline))
+        return SheetResult::NotPrinted;
+    return SheetResult::Printed;
 }

@@ -49,20 +49,23 @@ void QtToolkit::showModal(QDialog &dialog)
     // seconds at most; what the user types meanwhile waits too. Elsewhere an owner without the
     // keyboard means the user is in another program, or the window manager does not focus new
     // windows, and waiting would only hold the dialog back.
-    const bool onWayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool waitForOwner = m_opening == DialogOpening::AfterTheOwner ||
+                              QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     const QWidget *owner = dialog.parentWidget();
-    // Events processed while waiting may destroy the owner's window.
+    // Events processed while waiting may destroy the owner's window, and the dialog itself.
     const QPointer<QWindow> ownerWindow =
         owner && owner->isVisible() ? owner->window()->windowHandle() : nullptr;
-    if (onWayland && ownerWindow && !ownerWindow->isActive()) {
+    const QPointer<QDialog> stillThere(&dialog);
+    if (waitForOwner && ownerWindow && !ownerWindow->isActive()) {
         QTimer giveUp;
         giveUp.setSingleShot(true);
         giveUp.start(std::chrono::seconds(2));
-        while (ownerWindow && !ownerWindow->isActive() && giveUp.isActive())
+        while (stillThere && ownerWindow && !ownerWindow->isActive() && giveUp.isActive())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                             QEventLoop::WaitForMoreEvents);
     }
-    dialog.exec();
+    if (stillThere)
+        dialog.exec();
 }
 
 void QtToolkit::beep()

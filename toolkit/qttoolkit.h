@@ -6,12 +6,28 @@
 class QtToolkit final : public Toolkit
 {
 public:
+    // When a modal dialog opens: as the display platform needs (see showModal), or, as on
+    // Wayland, once its owner has the keyboard.
+    enum class DialogOpening
+    {
+        AsThePlatformNeeds,
+        AfterTheOwner,
+    };
+
+    explicit QtToolkit(DialogOpening opening = DialogOpening::AsThePlatformNeeds)
+        : m_opening(opening)
+    {
+    }
+
     void messageBox(const QString &text, MessageStyle style, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title) override;
     void showModal(QDialog &dialog) override;
     void beep() override;
     QString programFolder() const override;
     std::unique_ptr<QPrinter> defaultPrinter() override;
+
+private:
+    DialogOpening m_opening;
 };
 
 // The folder of the files the program reads at run time, for a program whose executable is in

@@ -1,8 +1,8 @@
+#include "core/filelist.h"
 #include "frmdir/dirlistbox.h"
 #include "frmdir/drivelistbox.h"
 #include "frmdir/frmdir.h"
 #include "toolkit/designfont.h"
-#include "toolkit/filelistbox.h"
 #include "toolkit/qttoolkit.h"
 #include "toolkit/twips.h"
 
@@ -58,7 +58,7 @@ private:
 // The chooser as the main window holds it, with handles on its controls.
 struct Chooser
 {
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir dialog{mainFileList, nullptr};
 
     DriveListBox &drives() { return *dialog.findChild<DriveListBox *>(QStringLiteral("DRVDir")); }
@@ -126,9 +126,9 @@ struct Chooser
 
 // The folder whose icon files the main window's file list holds, from the first of them; empty
 // when it holds none.
-QString listedFolder(const FileListBox &list)
+QString listedFolder(const FileList &list)
 {
-    if (list.listCount() == 0)
+    if (list.count() == 0)
         return {};
     return QFileInfo(QFile::decodeName(list.filePath(0))).path();
 }
@@ -417,7 +417,7 @@ void TestFRMDir::folderNamedInBytesThatAreNotUtf8OpensByItsBytes()
     QCOMPARE(chooser.folders().pathBytes(), cafe);
 
     chooser.ok().click();
-    QCOMPARE(chooser.mainFileList.listCount(), 1);
+    QCOMPARE(chooser.mainFileList.count(), 1);
     QCOMPARE(chooser.mainFileList.filePath(0), QByteArray(cafe + "/icon.ico"));
 }
 
@@ -616,7 +616,7 @@ void TestFRMDir::okSetsTheMainFileListAndHides()
     QVERIFY(!chooser.dialog.isVisible());
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
-    QCOMPARE(chooser.mainFileList.listCount(), 1);
+    QCOMPARE(chooser.mainFileList.count(), 1);
 }
 
 void TestFRMDir::typedTextIsIgnored()
@@ -648,7 +648,7 @@ void TestFRMDir::cancelEmptiesThePathAndLeavesTheMainFileList()
     const FolderFixture shown({});
     const FolderFixture other({});
     Chooser chooser;
-    chooser.mainFileList.setPath(shown.path());
+    chooser.mainFileList = FileList::read(QFile::encodeName(shown.path()));
     chooser.showModal([&](QDialog &dialog) {
         chooser.openFolder(other.path());
         if (how == QLatin1String("Cancel"))
@@ -693,7 +693,7 @@ void TestFRMDir::okAfterCancelReportsNoFolder()
 {
     const FolderFixture shown({});
     Chooser chooser;
-    chooser.mainFileList.setPath(shown.path());
+    chooser.mainFileList = FileList::read(QFile::encodeName(shown.path()));
     chooser.showModal([&](QDialog &) { chooser.cancel().click(); });
     QString textShown = QStringLiteral("unread");
     chooser.showModal([&](QDialog &) {
@@ -703,7 +703,7 @@ void TestFRMDir::okAfterCancelReportsNoFolder()
     QCOMPARE(textShown, QString()); // the load handler did not run again
     QCOMPARE(chooser.dialog.chosenPath(), QString());
     QCOMPARE(listedFolder(chooser.mainFileList), QString());
-    QCOMPARE(chooser.mainFileList.listCount(), 0);
+    QCOMPARE(chooser.mainFileList.count(), 0);
 }
 
 void TestFRMDir::realModalShowReturnsOnOk()

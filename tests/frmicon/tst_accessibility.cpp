@@ -1,8 +1,8 @@
+#include "core/filelist.h"
 #include "frmdir/frmdir.h"
 #include "frmicon/iconcell.h"
 #include "icabout/icabout.h"
 #include "tests/frmicon/browserfixture.h"
-#include "toolkit/filelistbox.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -55,7 +55,7 @@ struct Windows
 
     IconFolder icons;
     Browser browser;
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir chooser{mainFileList};
     std::unique_ptr<icabout> about = std::make_unique<icabout>(browser.toolkit);
 };
@@ -175,7 +175,7 @@ void TestAccessibility::chooserControlsAreNamedAndRoled()
     QFETCH(QString, control);
     QFETCH(int, role);
     QFETCH(QString, name);
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir chooser(mainFileList);
     auto *widget = chooser.findChild<QWidget *>(control);
     QVERIFY(widget);
@@ -207,7 +207,7 @@ void TestAccessibility::focusableControlsHaveNamesOfTheirOwn()
 
 void TestAccessibility::pathBoxIsLabelledByDirectory()
 {
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir chooser(mainFileList);
     auto *label = chooser.findChild<QLabel *>(QStringLiteral("LBLDir"));
     auto *pathBox = chooser.findChild<QLineEdit *>(QStringLiteral("TXTDir"));
@@ -219,7 +219,7 @@ void TestAccessibility::pathBoxIsLabelledByDirectory()
 
 void TestAccessibility::driveListTellsItsDriveAndDropsDown()
 {
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir chooser(mainFileList);
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
@@ -240,7 +240,7 @@ void TestAccessibility::folderRowsAreNamedByTheirFolders()
     IconFolder folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral(".icons")));
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("alpha")));
-    FileListBox mainFileList;
+    FileList mainFileList;
     FRMDir chooser(mainFileList);
     auto *folders = chooser.findChild<QAbstractItemView *>(QStringLiteral("FLEDir"));
     folders->setProperty("path", folder.path());

@@ -25,7 +25,7 @@ private slots:
     void cellsAndLabelsStandAtTheirPlaces_data();
     void cellsAndLabelsStandAtTheirPlaces();
     void cellsAndLabelsStartHidden();
-    void statusLinesAndFileList();
+    void statusLines();
     void nothingMovesWhenTheWindowIsResized();
     void menuBar();
     void menuItemsStartEnabledWithoutShortcutsOrChecks();
@@ -114,7 +114,7 @@ void TestFrmIcon::cellsAndLabelsStartHidden()
     }
 }
 
-void TestFrmIcon::statusLinesAndFileList()
+void TestFrmIcon::statusLines()
 {
     Browser browser;
     browser.window.show();
@@ -131,10 +131,6 @@ void TestFrmIcon::statusLinesAndFileList()
         QVERIFY(line->isVisible());
         QCOMPARE(line->font(), browser.window.font());
     }
-    const QWidget *fileList = browser.window.findChild<QWidget *>(QStringLiteral("fledir"));
-    QVERIFY(fileList);
-    QVERIFY(!fileList->isVisible());
-    QCOMPARE(fileList->geometry(), QRect(120 / 15, 840 / 15, 855 / 15, 420 / 15));
 }
 
 void TestFrmIcon::nothingMovesWhenTheWindowIsResized()

@@ -8,6 +8,7 @@
 #include "toolkit/twips.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
@@ -92,6 +93,8 @@ private slots:
     void printAllSetsItsOwnPagesAndPrintsThemInOrder_data();
     void printAllSetsItsOwnPagesAndPrintsThemInOrder();
     void printAllStopsAtTheFirstFailedSheet();
+    void sheetNotPrintedIsTold_data();
+    void sheetNotPrintedIsTold();
     void printAllPrintsEveryPageInOrder_data();
     void printAllPrintsEveryPageInOrder();
     void sheetIsTwipForTwip();
@@ -189,6 +192,43 @@ void TestPrintCommands::printAllStopsAtTheFirstFailedSheet()
     QCOMPARE(state.CurrentPage, 2);
     QCOMPARE(state.PageCount, 3);
     QCOMPARE(PdfSheets::sheetCount(first), 1);
+}
+
+void TestPrintCommands::sheetNotPrintedIsTold_data()
+{
+    QTest::addColumn<bool>("all");     // Print All, else Print Page
+    QTest::addColumn<bool>("printer"); // a printer that cannot take the sheet, else none at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Print Page, no printer") << false << false << PrintMessages::NoPrinter;
+    QTest::newRow("Print Page, sheet not taken") << false << true << PrintMessages::FailedSheet;
+    QTest::newRow("Print All, no printer") << true << false << PrintMessages::NoPrinter;
+    QTest::newRow("Print All, sheet not taken") << true << true << PrintMessages::FailedSheet;
+}
+
+// Either command tells the user once why the sheet was not printed; Print All then stops.
+void TestPrintCommands::sheetNotPrintedIsTold()
+{
+    QFETCH(bool, all);
+    QFETCH(bool, printer);
+    QFETCH(QString, message);
+    MarkedArea standIn;
+    QList<int> shown;
+    ScriptedToolkit toolkit;
+    const QString sheet = m_dir.filePath(QStringLiteral("missing/told.pdf"));
+    toolkit.expectPrinter(
+        [&]() -> std::unique_ptr<QPrinter> { return printer ? pdfPrinter(sheet) : nullptr; });
+    toolkit.expectMessage(message, MessageStyle::Exclamation, PrintMessages::Title);
+    BrowserState state{QStringLiteral("/icons"), 150, 3, 2};
+    PrintCommands commands(toolkit, standIn.area, state, [&](int page) { shown.append(page); });
+
+    if (all)
+        commands.printAll();
+    else
+        commands.printPage();
+
+    QCOMPARE(shown, all ? QList<int>{1} : QList<int>{});
+    QCOMPARE(state.CurrentPage, all ? 1 : 2);
+    QVERIFY(!QFile::exists(sheet));
 }
 
 void TestPrintCommands::printAllPrintsEveryPageInOrder_data()

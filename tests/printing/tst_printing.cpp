@@ -2,7 +2,6 @@
 
 #include "frmicon/iconcell.h"
 #include "tests/printing/pdfsheets.h"
-#include "tests/printing/printmessages.h"
 #include "tests/support/scriptedtoolkit.h"
 #include "toolkit/twips.h"
 
@@ -105,8 +104,8 @@ private slots:
     void picturesKeepEveryPixel();
     void textStaysText();
     void windowsCoveringTheClientAreaNeverShow();
-    void noPrinterIsToldAndNothingPrinted();
-    void failedSheetIsTold();
+    void noPrinterIsReportedAndNothingPrinted();
+    void failedSheetIsReported();
 
 private:
     QTemporaryDir m_dir;
@@ -128,7 +127,7 @@ void TestPrinting::sheetCarriesTheClientAreaTwipForTwip()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("scale-%1.pdf").arg(resolution));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf, resolution); });
-    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
     QCOMPARE(PdfSheets::sheetCount(pdf), 1);
 
     // The first two rows of blocks, from the paper's left edge.
@@ -169,7 +168,7 @@ void TestPrinting::sheetShowsTheWholeClientAreaEvenWhereEmpty()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("whole.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
 
     // 20 twips around each corner of the client area: the background inside, bare paper outside.
     const QList<QPoint> corners{{0, 0},
@@ -207,7 +206,7 @@ void TestPrinting::picturesKeepEveryPixel()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("picture-%1.pdf").arg(picture.width()));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
 
     // Each picture pixel keeps its own colour, at three points along its diagonal: a quarter,
     // half and three quarters in.
@@ -232,7 +231,7 @@ void TestPrinting::textStaysText()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("text.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
 
     QVERIFY2(PdfSheets::text(pdf).contains(StandIn::Text), qPrintable(PdfSheets::text(pdf)));
 }
@@ -250,32 +249,30 @@ void TestPrinting::windowsCoveringTheClientAreaNeverShow()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("covered.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QVERIFY(PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
 
     QCOMPARE(PdfSheets::colourAt(pdf, 1, onPaper(StandIn::RedCell.center())), StandIn::Red);
     QVERIFY(PdfSheets::sameColour(PdfSheets::colourAt(pdf, 1, onPaper({300, 300})),
                                   StandIn::Background));
 }
 
-void TestPrinting::noPrinterIsToldAndNothingPrinted()
+// The print commands tell the user; printing itself shows no message box, which the scripted
+// toolkit would fail as unexpected.
+void TestPrinting::noPrinterIsReportedAndNothingPrinted()
 {
     StandIn standIn;
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([] { return nullptr; });
-    toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
-                          PrintMessages::Title);
-    QVERIFY(!PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::NoPrinter);
 }
 
-void TestPrinting::failedSheetIsTold()
+void TestPrinting::failedSheetIsReported()
 {
     StandIn standIn;
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
-                          PrintMessages::Title);
-    QVERIFY(!PrintWindowImage(toolkit, standIn.area));
+    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::NotPrinted);
     QVERIFY(!QFile::exists(pdf));
 }
 

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,8 @@ private slots:
     void inputBoxReturnsTheTypedText();
     void showModalReturnsWhenTheDialogHides();
     void showModalOpensAtOnceWhileAnotherWindowIsActive();
+    void showModalAfterTheOwnerOpensOnceTheOwnerIsActive();
+    void showModalAfterTheOwnerReturnsWhenTheDialogGoesWhileWaiting();
     void programFolderIsTheExecutablesFolder();
     void programFolderOfPrefersTheDataFolder_data();
     void programFolderOfPrefersTheDataFolder();
@@ -129,6 +132,61 @@ void TestQtToolkit::showModalOpensAtOnceWhileAnotherWindowIsActive()
     whenModalShown([](QWidget &modal) { modal.hide(); });
     QtToolkit().showModal(dialog);
     QVERIFY(openForQueuedEvent);
+}
+
+namespace {
+// An owner on the screen while the user is in another window, as a dialog finds it on Wayland
+// when the compositor has not yet handed the keyboard back.
+struct InactiveOwner
+{
+    InactiveOwner()
+    {
+        owner.show();
+        elsewhere.show();
+        elsewhere.activateWindow();
+    }
+
+    bool ready()
+    {
+        return QTest::qWaitForWindowExposed(&owner) && QTest::qWaitForWindowActive(&elsewhere) &&
+               !owner.isActiveWindow();
+    }
+
+    QWidget owner;
+    QWidget elsewhere;
+};
+} // namespace
+
+// The dialog waits for its owner to have the keyboard, and opens once it has.
+void TestQtToolkit::showModalAfterTheOwnerOpensOnceTheOwnerIsActive()
+{
+    InactiveOwner windows;
+    QVERIFY(windows.ready());
+    QDialog dialog(&windows.owner);
+    bool shownBeforeTheOwnerWasActive = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        shownBeforeTheOwnerWasActive = dialog.isVisible();
+        windows.owner.activateWindow();
+    });
+    bool opened = false;
+    whenModalShown([&](QWidget &modal) {
+        opened = &modal == &dialog;
+        modal.hide();
+    });
+    QtToolkit(QtToolkit::DialogOpening::AfterTheOwner).showModal(dialog);
+    QVERIFY(!shownBeforeTheOwnerWasActive);
+    QVERIFY(opened);
+}
+
+// Events handled while the dialog waits may destroy it: it is then not opened at all.
+void TestQtToolkit::showModalAfterTheOwnerReturnsWhenTheDialogGoesWhileWaiting()
+{
+    InactiveOwner windows;
+    QVERIFY(windows.ready());
+    QPointer<QDialog> dialog = new QDialog(&windows.owner);
+    QTimer::singleShot(0, &windows.owner, [&] { delete dialog; });
+    QtToolkit(QtToolkit::DialogOpening::AfterTheOwner).showModal(*dialog);
+    QVERIFY(!dialog);
 }
 
 // In the build tree no data folder lies beside bin/, so the placeholders beside the executable

@@ -1,4 +1,6 @@
-#include "toolkit/filelist.h"
+#include "core/filelist.h"
+
+#include "core/paths.h"
 
 #include <QFile>
 
@@ -86,6 +88,7 @@ FileList FileList::readSorted(const QByteArray &folder, bool (*wanted)(const QBy
                               Kind kind)
 {
     FileList list;
+    list.m_folder = folder;
     if (folder.isEmpty())
         return list;
     DIR *dir = opendir(folder.constData());
@@ -118,6 +121,7 @@ FileList FileList::readSorted(const QByteArray &folder, bool (*wanted)(const QBy
     // Half a listing would pass for the whole folder.
     if (readError != 0) {
         FileList failed;
+        failed.m_folder = folder;
         failed.m_error = readError;
         return failed;
     }
@@ -165,6 +169,11 @@ QByteArray FileList::nameBytes(qsizetype index) const
 QString FileList::name(qsizetype index) const
 {
     return QFile::decodeName(nameBytes(index));
+}
+
+QByteArray FileList::filePath(qsizetype index) const
+{
+    return joinPath(m_folder, nameBytes(index));
 }
 
 FileList FileList::read(const QByteArray &folder)

@@ -1,7 +1,6 @@
+#include "core/filelist.h"
+#include "core/paths.h"
 #include "tests/support/permissionoverride.h"
-#include "toolkit/filelist.h"
-#include "toolkit/filelistbox.h"
-#include "toolkit/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,8 +49,7 @@ private slots:
     void listsRegularFilesAndLinksToThem();
     void keepsNamesThatAreNotUtf8();
     void unreadableFolderGivesEmptyList();
-    void boxTakesTheListWhenItsPathIsSet();
-    void joinAlwaysAddsTheSeparator();
+    void listIsTakenOnceAndNamesWhereItsFilesAre();
 };
 
 void TestFileList::matchesPattern_data()
@@ -124,7 +122,7 @@ void TestFileList::keepsNamesThatAreNotUtf8()
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.nameBytes(0), latin1Name);
     QVERIFY(list.name(0).startsWith(QLatin1String("caf")));
-    QVERIFY(access(joinPath(folderBytes(dir), list.nameBytes(0)).constData(), F_OK) == 0);
+    QVERIFY(access(list.filePath(0).constData(), F_OK) == 0);
 }
 
 void TestFileList::unreadableFolderGivesEmptyList()
@@ -151,28 +149,18 @@ void TestFileList::unreadableFolderGivesEmptyList()
     QCOMPARE(refused.error(), EACCES);
 }
 
-void TestFileList::boxTakesTheListWhenItsPathIsSet()
+void TestFileList::listIsTakenOnceAndNamesWhereItsFilesAre()
 {
     QTemporaryDir dir;
     touch(dir, "one.ico");
-    FileListBox box;
-    QVERIFY(!box.isVisible());
-
-    box.setPath(dir.path());
+    const FileList list = FileList::read(folderBytes(dir));
     touch(dir, "two.ico");
-    QCOMPARE(box.path(), dir.path());
-    QCOMPARE(box.listCount(), 1);
-    QCOMPARE(box.name(0), QStringLiteral("one.ico"));
 
-    box.setPath(QString());
-    QCOMPARE(box.listCount(), 0);
-}
-
-void TestFileList::joinAlwaysAddsTheSeparator()
-{
-    QCOMPARE(joinPath(QByteArray("/icons"), QByteArray("a.ico")), QByteArray("/icons/a.ico"));
-    QCOMPARE(joinPath(QByteArray("/"), QByteArray("a.ico")), QByteArray("//a.ico"));
-    QCOMPARE(joinPath(QByteArray("/icons/"), QByteArray("a.ico")), QByteArray("/icons//a.ico"));
+    QCOMPARE(list.folder(), folderBytes(dir));
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.name(0), QStringLiteral("one.ico"));
+    QCOMPARE(list.filePath(0), folderBytes(dir) + "/one.ico");
+    QCOMPARE(FileList::read(QByteArray()).folder(), QByteArray());
 }
 
 QTEST_MAIN(TestFileList)

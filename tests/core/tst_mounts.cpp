@@ -1,4 +1,4 @@
-#include "frmdir/mounts.h"
+#include "core/mounts.h"
 
 #include <QTest>
 
@@ -85,11 +85,12 @@ void TestMounts::decodesEscapedNames()
                         "/dev/sdb2 /media/ann/back\\134slash\\011tab ext4 rw 0 0\n"
                         "/dev/sdb3 /media/ann/caf\\303\\251 ext4 rw 0 0\n");
     QCOMPARE(mounts.size(), 3);
-    QCOMPARE(mounts[0].mountPoint, QStringLiteral("/media/ann/My Stick"));
-    QCOMPARE(mounts[0].device, QStringLiteral("/dev/sdb1"));
-    QCOMPARE(mounts[0].type, QStringLiteral("vfat"));
-    QCOMPARE(mounts[1].mountPoint, QStringLiteral("/media/ann/back\\slash\ttab"));
-    QCOMPARE(mounts[2].mountPoint, QStringLiteral("/media/ann/caf\u00e9"));
+    QCOMPARE(mounts[0].mountPoint, QByteArray("/media/ann/My Stick"));
+    QCOMPARE(mounts[0].device, QByteArray("/dev/sdb1"));
+    QCOMPARE(mounts[0].type, QByteArray("vfat"));
+    QCOMPARE(mounts[1].mountPoint, QByteArray("/media/ann/back\\slash\ttab"));
+    QCOMPARE(mounts[2].mountPoint, QByteArray("/media/ann/caf\xc3\xa9"));
+    QVERIFY(browsableMountPoints(mounts).contains(QStringLiteral("/media/ann/caf\u00e9")));
 }
 
 void TestMounts::thisSystemOffersTheRootFirst()
@@ -102,29 +103,30 @@ void TestMounts::thisSystemOffersTheRootFirst()
 
 void TestMounts::driveOfIsTheDeepestMountPointAbove_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("drive");
-    QTest::newRow("root") << "/"
-                          << "/";
-    QTest::newRow("on the root") << "/usr/share"
-                                 << "/";
-    QTest::newRow("mount point") << "/media/ann"
-                                 << "/media/ann";
-    QTest::newRow("under a mount point") << "/media/ann/icons"
-                                         << "/media/ann";
-    QTest::newRow("under a nested one") << "/media/ann/stick/x"
-                                        << "/media/ann/stick";
-    QTest::newRow("a sibling with the same start") << "/media/annex"
-                                                   << "/";
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("drive");
+    QTest::newRow("root") << QByteArray("/") << QByteArray("/");
+    QTest::newRow("on the root") << QByteArray("/usr/share") << QByteArray("/");
+    QTest::newRow("mount point") << QByteArray("/media/ann") << QByteArray("/media/ann");
+    QTest::newRow("under a mount point")
+        << QByteArray("/media/ann/icons") << QByteArray("/media/ann");
+    QTest::newRow("under a nested one")
+        << QByteArray("/media/ann/stick/x") << QByteArray("/media/ann/stick");
+    QTest::newRow("a sibling with the same start") << QByteArray("/media/annex") << QByteArray("/");
+    // The drive list names this drive "/media/caf\uFFFD", which is not where the folder lies.
+    QTest::newRow("under a drive not named in UTF-8")
+        << QByteArray("/media/caf\xe9/icons") << QByteArray("/");
 }
 
 void TestMounts::driveOfIsTheDeepestMountPointAbove()
 {
-    QFETCH(QString, path);
-    QFETCH(QString, drive);
-    const QStringList drives = {QStringLiteral("/"), QStringLiteral("/media/ann"),
-                                QStringLiteral("/media/ann/stick")};
-    QCOMPARE(driveOf(path, drives), drive);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, drive);
+    const QList<MountEntry> mounts = {{"/dev/sda1", "/", "ext4"},
+                                      {"/dev/sdb1", "/media/ann", "vfat"},
+                                      {"/dev/sdc1", "/media/ann/stick", "vfat"},
+                                      {"/dev/sdd1", "/media/caf\xe9", "vfat"}};
+    QCOMPARE(driveOf(folder, browsableMountPoints(mounts)), drive);
 }
 
 QTEST_MAIN(TestMounts)
