@@ -7,8 +7,8 @@
 
 #include "bench/artwork.h"
 #include "decoder/pictureloader.h"
+#include "icocheck/imagehash.h"
 #include "tools/icowriter.h"
-#include "tools/imagehash.h"
 
 #include <benchmark/benchmark.h>
 
@@ -198,7 +198,9 @@ void hash(benchmark::State &state, const IconSet &set)
         pictures.append(loadPicture(path).image);
     for (auto _ : state) {
         for (const QImage &picture : pictures)
-            benchmark::DoNotOptimize(rgbaSha256(picture).constData());
+            benchmark::DoNotOptimize(
+                rgbaSha256({reinterpret_cast<const std::uint32_t *>(picture.constBits()),
+                            picture.width(), picture.height(), picture.bytesPerLine() / 4}));
     }
 }
 

@@ -6,9 +6,9 @@
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
 #include "fuzz/fuzzchecks.h"
-#include "tools/imagehash.h"
-#include "tools/pngfile.h"
-#include "tools/thumbnailer/thumbnail.h"
+#include "icocheck/imagehash.h"
+#include "pngfile/pngfile.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <QFile>
 
@@ -20,15 +20,24 @@ namespace {
 constexpr int LargestSize = 2048;
 constexpr size_t SizeBytes = 2;
 
+PixelView pixelsOf(const QImage &image)
+{
+    return {reinterpret_cast<const std::uint32_t *>(image.constBits()), image.width(),
+            image.height(), image.bytesPerLine() / 4};
+}
+
 void checkWrittenBack(const QImage &thumbnail)
 {
     static const QByteArray path = FuzzChecks::scratchFolder() + "/thumbnail.png";
-    FuzzChecks::require(PngFile::write(thumbnail, path, PngFile::Existing::WriteInPlace).isEmpty());
+    FuzzChecks::require(
+        PngFile::write(pixelsOf(thumbnail), path.toStdString(), PngFile::Existing::WriteInPlace)
+            .empty());
     QFile written(QString::fromLocal8Bit(path));
     FuzzChecks::require(written.open(QIODevice::ReadOnly));
     MemorySource source(written.readAll());
     const Picture readBack = IconDecoder::IconFile(source).decodeImage(0);
-    FuzzChecks::require(readBack.isValid() && rgbaSha256(readBack.image) == rgbaSha256(thumbnail));
+    FuzzChecks::require(readBack.isValid() &&
+                        rgbaSha256(pixelsOf(readBack.image)) == rgbaSha256(pixelsOf(thumbnail)));
 }
 
 } // namespace

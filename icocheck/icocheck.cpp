@@ -4,86 +4,60 @@
 //     FILE: ok WIDTHxHEIGHT BPP bmp|png [rgba-sha256=HEX]
 //     FILE: error CODE TEXT
 //
-// It starts no application object: the loader needs none, and many runs over many files should
-// cost little more than the decoding itself.
+// It links no toolkit: many runs over many files should cost little more than the decoding.
 
+#include "cli/commandline.h"
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
-#include "tools/imagehash.h"
-#include "tools/pngfile.h"
-
-#include <QImage>
-#include <QList>
+#include "icocheck/imagehash.h"
+#include "pngfile/pngfile.h"
 
 #include <cstdio>
-#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int ExitAllDecoded = 0;
-constexpr int ExitSomeFailed = 1;
-constexpr int ExitBadUsage = 2;
-
-constexpr char Usage[] = "usage: icocheck [--all] [--hash] [--png DIR] FILE...\n";
+constexpr char Program[] = "icocheck";
 
 struct Options
 {
     bool all = false;
     bool hash = false;
-    QByteArray pngFolder; // empty: no pictures written
-    QList<QByteArray> files;
+    std::string pngFolder; // empty: no pictures written
+    std::vector<std::string> files;
 };
 
-// File names are bytes, taken as given; "--" ends the options.
-std::optional<Options> parseArguments(int argc, char **argv)
+PixelView pixelsOf(const QImage &image)
 {
-    Options options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (optionsEnded || !argument.startsWith("--")) {
-            options.files.append(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--all") {
-            options.all = true;
-        } else if (argument == "--hash") {
-            options.hash = true;
-        } else if (argument == "--png" && i + 1 < argc && argv[i + 1][0] != '\0') {
-            options.pngFolder = argv[++i];
-        } else {
-            std::fprintf(stderr, "icocheck: bad option %s\n", argv[i]);
-            return std::nullopt;
-        }
-    }
-    if (options.files.isEmpty())
-        return std::nullopt;
-    return options;
+    return {reinterpret_cast<const std::uint32_t *>(image.constBits()), image.width(),
+            image.height(), image.bytesPerLine() / 4};
 }
 
-QByteArray failureText(const Picture &failure)
+std::string failureText(const Picture &failure)
 {
-    return "error " + QByteArray::number(failure.errorCode) + ' ' + failure.errorText.toUtf8();
+    return "error " + std::to_string(failure.errorCode) + ' ' + failure.errorText.toStdString();
 }
 
-QByteArray description(const Picture &decoded, bool withHash)
+std::string description(const Picture &decoded, bool withHash)
 {
     if (!decoded.isValid())
         return failureText(decoded);
-    const QImage &image = decoded.image;
-    QByteArray text = "ok " + QByteArray::number(image.width()) + 'x' +
-                      QByteArray::number(image.height()) + ' ' +
-                      QByteArray::number(decoded.format.bitsPerPixel) +
-                      (decoded.format.kind == ImageKind::Png ? " png" : " bmp");
+    const PixelView pixels = pixelsOf(decoded.image);
+    std::string text = "ok " + std::to_string(pixels.width) + 'x' + std::to_string(pixels.height) +
+                       ' ' + std::to_string(decoded.format.bitsPerPixel) +
+                       (decoded.format.kind == ImageKind::Png ? " png" : " bmp");
     if (withHash)
-        text += " rgba-sha256=" + rgbaSha256(image);
+        text += " rgba-sha256=" + rgbaSha256(pixels);
     return text;
 }
 
-void printLine(const QByteArray &name, const QByteArray &text)
+void printLine(const std::string &name, const std::string &text)
 {
-    const QByteArray line = name + ": " + text + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::string line;
+    line.reserve(name.size() + text.size() + 3);
+    line.append(name).append(": ").append(text).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 class Checker
@@ -95,39 +69,38 @@ public:
     }
 
     // Prints the file's lines; returns whether everything in them decoded.
-    bool check(const QByteArray &path) const
+    bool check(const std::string &path) const
     {
-        FileSource source(path);
+        FileSource source(QByteArray::fromStdString(path));
         const IconDecoder::IconFile file(source);
         if (!file.isValid()) {
             printLine(path, failureText(file.failure()));
             return false;
         }
-        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        const std::string name = path.substr(path.rfind('/') + 1);
         if (!m_options.all)
             return report(path, file.decodeForCell(1.0), name);
         bool allDecoded = true;
         for (qsizetype i = 0; i < file.imageCount(); ++i) {
-            const QByteArray index = QByteArray::number(i);
+            const std::string index = std::to_string(i);
             allDecoded &= report(path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
         }
         return allDecoded;
     }
 
 private:
-    bool report(const QByteArray &label, const Picture &decoded, const QByteArray &pngName) const
+    bool report(const std::string &label, const Picture &decoded, const std::string &pngName) const
     {
         printLine(label, description(decoded, m_options.hash));
         if (!decoded.isValid())
             return false;
-        if (m_options.pngFolder.isEmpty())
+        if (m_options.pngFolder.empty())
             return true;
-        const QByteArray pngPath = m_options.pngFolder + '/' + pngName + ".png";
-        const QString failure = PngFile::write(decoded.image, pngPath);
-        if (failure.isEmpty())
+        const std::string pngPath = m_options.pngFolder + '/' + pngName + ".png";
+        const std::string failure = PngFile::write(pixelsOf(decoded.image), pngPath);
+        if (failure.empty())
             return true;
-        std::fprintf(stderr, "icocheck: cannot write %s: %s\n", pngPath.constData(),
-                     failure.toUtf8().constData());
+        Cli::printError(Program, "cannot write " + pngPath + ": " + failure);
         return false;
     }
 
@@ -138,14 +111,21 @@ private:
 
 int main(int argc, char **argv)
 {
-    const std::optional<Options> options = parseArguments(argc, argv);
-    if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitBadUsage;
-    }
-    const Checker checker(*options);
+    Options options;
+    Cli::CommandLine commandLine(Program, "icocheck [--all] [--hash] [--png DIR] FILE...");
+    commandLine.addFlag("--all", options.all);
+    commandLine.addFlag("--hash", options.hash);
+    commandLine.addValue("--png", options.pngFolder);
+    std::optional<std::vector<std::string>> files = commandLine.parse(argc, argv);
+    if (!files)
+        return Cli::ExitBadUsage;
+    if (files->empty())
+        return commandLine.usageError("no file given");
+    options.files = std::move(*files);
+
+    const Checker checker(options);
     bool allDecoded = true;
-    for (const QByteArray &file : options->files)
+    for (const std::string &file : options.files)
         allDecoded &= checker.check(file);
-    return allDecoded ? ExitAllDecoded : ExitSomeFailed;
+    return allDecoded ? Cli::ExitSuccess : Cli::ExitFailure;
 }

@@ -1,81 +1,65 @@
-#include "tools/imagehash.h"
+#include "icocheck/imagehash.h"
 
-#include "decoder/pixelrows.h"
+#include <nettle/sha2.h>
 
-#include <openssl/evp.h>
-
-#include <QSysInfo>
-
-#include <cstring>
-#include <memory>
+#include <algorithm>
+#include <bit>
 
 namespace {
 
-// Fully transparent pixels of R, G, B, A rows become four zero bytes.
-void clearHidden(uchar *rgba, qsizetype pixels)
+// One pixel as the bytes R, G, B, A, or four zero bytes when it is fully transparent, in the
+// order the machine stores a 32-bit value.
+std::uint32_t rgbaWord(std::uint32_t argb)
 {
+    const std::uint32_t word =
+        std::endian::native == std::endian::big
+            ? std::rotl(argb, 8)                                                      // 0xRRGGBBAA
+            : (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16); // 0xAABBGGRR
     // Without a branch, which the icons' alpha patterns would keep mispredicting.
-    for (qsizetype i = 0; i < pixels; ++i, rgba += 4) {
-        quint32 pixel;
-        std::memcpy(&pixel, rgba, 4);
-        pixel &= 0u - quint32(rgba[3] != 0);
-        std::memcpy(rgba, &pixel, 4);
-    }
+    return word & (0u - std::uint32_t((argb >> 24) != 0));
 }
 
-// libcrypto's SHA-256, looked up once: a lookup costs as much as hashing a small image.
-class Sha256
+std::string hex(const unsigned char *bytes, std::size_t size)
 {
-public:
-    Sha256()
-        : m_algorithm(EVP_MD_fetch(nullptr, "SHA256", nullptr))
-        , m_context(EVP_MD_CTX_new())
-    {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text(2 * size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        text[2 * i] = Digits[bytes[i] >> 4];
+        text[2 * i + 1] = Digits[bytes[i] & 0xf];
     }
-
-    QByteArray digest(QByteArrayView data) const
-    {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (!m_algorithm || !m_context ||
-            !EVP_DigestInit_ex(m_context.get(), m_algorithm.get(), nullptr) ||
-            !EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size())) ||
-            !EVP_DigestFinal_ex(m_context.get(), digest, &length))
-            qFatal("SHA-256 is not available");
-        return QByteArray(reinterpret_cast<const char *>(digest), length);
-    }
-
-private:
-    struct Free
-    {
-        void operator()(EVP_MD *algorithm) const { EVP_MD_free(algorithm); }
-        void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD, Free> m_algorithm;
-    std::unique_ptr<EVP_MD_CTX, Free> m_context;
-};
+    return text;
+}
 
 } // namespace
 
-QByteArray rgbaSha256(const QImage &image)
+std::string rgbaSha256(const PixelView &image)
 {
-    // Format_ARGB32 is B, G, R, A in memory on a little-endian machine: one swap gives R, G, B, A.
-    constexpr bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    const QImage::Format format = littleEndian ? QImage::Format_ARGB32 : QImage::Format_RGBA8888;
-    const QImage source = image.format() == format ? image : image.convertToFormat(format);
-    // The whole image at once: libcrypto hashes large blocks fastest.
-    const int width = source.width();
-    const int height = source.height();
-    const qsizetype rowBytes = qsizetype(width) * 4;
-    QByteArray rgba(rowBytes * height, Qt::Uninitialized);
-    for (int y = 0; y < height; ++y) {
-        auto *row = reinterpret_cast<uchar *>(rgba.data()) + y * rowBytes;
-        if constexpr (littleEndian)
-            swapRedBlue(source.constScanLine(y), row, width);
-        else
-            std::memcpy(row, source.constScanLine(y), rowBytes);
+    // The pixels go to the hash in blocks of a fixed buffer on the stack: large enough that the
+    // hash runs at full speed, and no image takes memory of its own.
+    constexpr std::size_t BlockPixels = 4096;
+    std::uint32_t block[BlockPixels];
+    std::size_t filled = 0;
+    sha256_ctx context;
+    sha256_init(&context);
+    const auto hashBlock = [&] {
+        sha256_update(&context, filled * sizeof(std::uint32_t),
+                      reinterpret_cast<const std::uint8_t *>(block));
+        filled = 0;
+    };
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint32_t *row = image.row(y);
+        for (int x = 0; x < image.width;) {
+            const std::size_t count = std::min(BlockPixels - filled, std::size_t(image.width - x));
+            for (std::size_t i = 0; i < count; ++i)
+                block[filled + i] = rgbaWord(row[x + int(i)]);
+            filled += count;
+            x += int(count);
+            if (filled == BlockPixels)
+                hashBlock();
+        }
     }
-    clearHidden(reinterpret_cast<uchar *>(rgba.data()), qsizetype(width) * height);
-    thread_local const Sha256 sha256;
-    return sha256.digest(rgba).toHex();
+    hashBlock();
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    return hex(digest, sizeof digest);
 }

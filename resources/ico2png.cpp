@@ -2,7 +2,7 @@
 // Writes the SIZE x SIZE image of an icon file as PNG, decoded by the program's own loader, for
 // the desktop's icon theme. A build tool: users' machines need nothing else to draw the icons.
 #include "decoder/pictureloader.h"
-#include "tools/pngfile.h"
+#include "pngfile/pngfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,12 +34,13 @@ int main(int argc, char *argv[])
     const Picture picture = loadPicture(QFile::encodeName(args[1]), size / 32.0);
     if (!picture.isValid())
         return fail(args[1] + u": " + picture.errorText);
-    QImage image = picture.image;
+    const QImage &image = picture.image;
     if (image.size() != QSize(size, size))
         return fail(args[1] + u": holds no " + args[2] + u" x " + args[2] + u" image");
-    image.setDevicePixelRatio(1);
-    const QString failure = PngFile::write(image, QFile::encodeName(args[3]));
-    if (!failure.isEmpty())
-        return fail(args[3] + u": cannot be written: " + failure);
+    const PixelView pixels{reinterpret_cast<const std::uint32_t *>(image.constBits()), size, size,
+                           image.bytesPerLine() / 4};
+    const std::string failure = PngFile::write(pixels, QFile::encodeName(args[3]).toStdString());
+    if (!failure.empty())
+        return fail(args[3] + u": cannot be written: " + QString::fromStdString(failure));
     return 0;
 }

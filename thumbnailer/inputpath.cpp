@@ -1,49 +1,87 @@
-#include "tools/thumbnailer/inputpath.h"
+#include "thumbnailer/inputpath.h"
 
 #include <algorithm>
 
 namespace Thumbnail {
 namespace {
 
-// A URI starts with a scheme: a letter, then letters, digits, "+", "-" or ".".
-bool isScheme(QByteArrayView text)
+bool isLetter(char c)
 {
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    const auto isSchemeChar = [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A URI starts with a scheme: a letter, then letters, digits, "+", "-" or ".".
+bool isScheme(std::string_view text)
+{
+    const auto isSchemeChar = [](char c) {
         return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     };
-    return !text.isEmpty() && isLetter(text.front()) &&
+    return !text.empty() && isLetter(text.front()) &&
            std::all_of(text.begin(), text.end(), isSchemeChar);
 }
 
-Picture badName(const char *reason)
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase)
 {
-    return Picture::failure(Picture::BadFileName,
-                            QStringLiteral("Bad file name: ") + QLatin1StringView(reason));
+    return std::equal(text.begin(), text.end(), lowerCase.begin(), lowerCase.end(),
+                      [](char c, char lower) { return (isLetter(c) ? (c | 0x20) : c) == lower; });
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char lower = char(c | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// Every "%XY" with two hex digits becomes that byte; anything else stays as it is.
+std::string percentDecoded(std::string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high < 0 ? -1 : hexValue(text[i + 2]);
+        if (low < 0) {
+            bytes.push_back(text[i]);
+            continue;
+        }
+        bytes.push_back(char(high * 16 + low));
+        i += 2;
+    }
+    return bytes;
+}
+
+InputPath badName(const char *reason)
+{
+    return {std::nullopt, std::string("Bad file name: ") + reason};
 }
 
 } // namespace
 
-Checked<QByteArray> inputPath(const QByteArray &argument)
+InputPath inputPath(std::string_view argument)
 {
     // "file:/path" is a local file's URI without the empty host (RFC 8089).
-    constexpr qsizetype FileSchemeLength = 5; // "file:"
-    const QByteArray afterFileScheme = argument.mid(FileSchemeLength);
-    if (argument.left(FileSchemeLength).compare("file:", Qt::CaseInsensitive) == 0 &&
-        afterFileScheme.startsWith('/') && !afterFileScheme.startsWith("//"))
-        return QByteArray::fromPercentEncoding(afterFileScheme);
+    constexpr std::string_view FileScheme = "file:";
+    if (argument.size() > FileScheme.size() &&
+        equalsIgnoringCase(argument.substr(0, FileScheme.size()), FileScheme)) {
+        const std::string_view afterScheme = argument.substr(FileScheme.size());
+        if (afterScheme.starts_with('/') && !afterScheme.starts_with("//"))
+            return {percentDecoded(afterScheme), {}};
+    }
     // Otherwise "scheme://" makes a URI; anything else, "a:b.ico" too, is a path.
-    const qsizetype schemeEnd = argument.indexOf("://");
-    if (schemeEnd < 0 || !isScheme(argument.first(schemeEnd)))
-        return argument;
-    if (argument.first(schemeEnd).compare("file", Qt::CaseInsensitive) != 0)
+    const std::size_t schemeEnd = argument.find("://");
+    if (schemeEnd == std::string_view::npos || !isScheme(argument.substr(0, schemeEnd)))
+        return {std::string(argument), {}};
+    if (!equalsIgnoringCase(argument.substr(0, schemeEnd), "file"))
         return badName("not a path or a file:// URI");
-    const QByteArray rest = argument.sliced(schemeEnd + 3);
-    const qsizetype pathStart = rest.indexOf('/');
-    const QByteArray host = rest.first(pathStart < 0 ? rest.size() : pathStart);
-    if (pathStart < 0 || !(host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0))
+    const std::string_view rest = argument.substr(schemeEnd + 3);
+    const std::size_t pathStart = rest.find('/');
+    const std::string_view host = rest.substr(0, pathStart);
+    if (pathStart == std::string_view::npos ||
+        !(host.empty() || equalsIgnoringCase(host, "localhost")))
         return badName("not a local file");
-    return QByteArray::fromPercentEncoding(rest.sliced(pathStart));
+    return {percentDecoded(rest.substr(pathStart)), {}};
 }
 
 } // namespace Thumbnail

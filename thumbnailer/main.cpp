@@ -5,85 +5,62 @@
 //
 // INPUT is a path or a file: URI. OUTPUT becomes a PNG of at most SIZE x SIZE pixels. On any
 // failure the exit status is 1 (2 for bad usage), one line on stderr says why and no OUTPUT is
-// written. It starts no application object and needs no display.
+// written. It links no toolkit and needs no display: a file manager runs it once for each icon.
 
+#include "cli/commandline.h"
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
-#include "tools/pngfile.h"
-#include "tools/thumbnailer/inputpath.h"
-#include "tools/thumbnailer/thumbnail.h"
+#include "pngfile/pngfile.h"
+#include "thumbnailer/inputpath.h"
+#include "thumbnailer/thumbnail.h"
 
-#include <cstdio>
-#include <optional>
+#include <string>
 
 namespace {
 
-constexpr int ExitWritten = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitBadUsage = 2;
+constexpr char Program[] = "trovella-thumbnailer";
 
-constexpr char Usage[] = "usage: trovella-thumbnailer -s SIZE INPUT OUTPUT\n";
-
-struct Options
+int fail(std::string_view name, std::string_view reason)
 {
-    int size = 0;
-    QByteArray input;
-    QByteArray output;
-};
-
-std::optional<Options> parseArguments(int argc, char **argv)
-{
-    if (argc != 5 || qstrcmp(argv[1], "-s") != 0)
-        return std::nullopt;
-    Options options;
-    bool isNumber = false;
-    options.size = QByteArray(argv[2]).toInt(&isNumber);
-    options.input = argv[3];
-    options.output = argv[4];
-    if (!isNumber || options.size < 1 || options.input.isEmpty() || options.output.isEmpty())
-        return std::nullopt;
-    return options;
-}
-
-// A file name on one line of the message, whatever bytes it holds.
-QByteArray printable(QByteArray name)
-{
-    for (char &c : name) {
-        if (uchar(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
-    return name;
-}
-
-int fail(const QByteArray &name, const QString &reason)
-{
-    std::fprintf(stderr, "trovella-thumbnailer: %s: %s\n", printable(name).constData(),
-                 reason.toUtf8().constData());
-    return ExitFailed;
+    Cli::printError(Program, Cli::printable(name) + ": " + std::string(reason));
+    return Cli::ExitFailure;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const std::optional<Options> options = parseArguments(argc, argv);
-    if (!options) {
-        std::fputs(Usage, stderr);
-        return ExitBadUsage;
-    }
-    const Checked<QByteArray> path = Thumbnail::inputPath(options->input);
-    if (!path)
-        return fail(options->input, path.failure().errorText);
-    FileSource source(*path);
+    std::string sizeText;
+    Cli::CommandLine commandLine(Program, "trovella-thumbnailer -s SIZE INPUT OUTPUT");
+    commandLine.addValue("-s", sizeText);
+    const std::optional<std::vector<std::string>> operands = commandLine.parse(argc, argv);
+    if (!operands)
+        return Cli::ExitBadUsage;
+    const std::optional<int> size = Cli::positiveNumber(sizeText);
+    if (!size)
+        return commandLine.usageError(sizeText.empty() ? "no -s SIZE"
+                                                       : "SIZE is not a number from 1 up");
+    if (operands->size() != 2 || (*operands)[0].empty() || (*operands)[1].empty())
+        return commandLine.usageError("give one INPUT and one OUTPUT");
+    const std::string &input = (*operands)[0];
+    const std::string &output = (*operands)[1];
+
+    const Thumbnail::InputPath path = Thumbnail::inputPath(input);
+    if (!path.path)
+        return fail(input, path.refusal);
+    FileSource source(QByteArray::fromStdString(*path.path));
     const IconDecoder::IconFile file(source);
-    const Picture picture = Thumbnail::render(file, options->size);
+    const Picture picture = Thumbnail::render(file, *size);
     if (!picture.isValid()) {
-        return fail(options->input,
-                    QStringLiteral("error %1 %2").arg(picture.errorCode).arg(picture.errorText));
+        return fail(input, "error " + std::to_string(picture.errorCode) + ' ' +
+                               picture.errorText.toStdString());
     }
-    const QString writeFailure =
-        PngFile::write(picture.image, options->output, PngFile::Existing::WriteInPlace);
-    if (!writeFailure.isEmpty())
-        return fail(options->output, QStringLiteral("cannot write: ") + writeFailure);
-    return ExitWritten;
+    const QImage &image = picture.image;
+    const PixelView pixels{reinterpret_cast<const std::uint32_t *>(image.constBits()),
+                           image.width(), image.height(), image.bytesPerLine() / 4};
+    const std::string writeFailure =
+        PngFile::write(pixels, output, PngFile::Existing::WriteInPlace);
+    if (!writeFailure.empty())
+        return fail(output, "cannot write: " + writeFailure);
+    return Cli::ExitSuccess;
 }

@@ -1,7 +1,7 @@
-#include "tools/thumbnailer/thumbnail.h"
+#include "thumbnailer/thumbnail.h"
 
 #include "decoder/scaling.h"
-#include "tools/thumbnailer/thumbnailchoice.h"
+#include "thumbnailer/thumbnailchoice.h"
 
 namespace Thumbnail {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/thumbnailer/thumbnailchoice.h"
+#include "thumbnailer/thumbnailchoice.h"
 
 #include <algorithm>
 #include <tuple>

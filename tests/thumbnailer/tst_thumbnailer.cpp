@@ -407,7 +407,10 @@ void TestThumbnailer::badUsage()
     const Run result =
         run(QStringList{QStringLiteral(PREFIX "/bin/trovella-thumbnailer")} + arguments);
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.errors.startsWith("usage: ") && result.errors.count('\n') == 1,
+    // Why, then how to call it.
+    const QList<QByteArray> lines = result.errors.split('\n');
+    QVERIFY2(lines.size() == 3 && lines[0].startsWith("trovella-thumbnailer: ") &&
+                 lines[1].startsWith("usage: ") && lines[2].isEmpty(),
              result.errors.constData());
 }
 
