@@ -399,6 +399,12 @@ void TestThumbnailer::badUsage_data()
                        QStringLiteral("out.png")};
     QTest::newRow("no output") << QStringList{QStringLiteral("-s"), QStringLiteral("128"),
                                               QStringLiteral("in.ico")};
+    QTest::newRow("one file too many")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("128"), QStringLiteral("in.ico"),
+                       QStringLiteral("out.png"), QStringLiteral("more.png")};
+    QTest::newRow("an unknown option")
+        << QStringList{QStringLiteral("--size"), QStringLiteral("128"), QStringLiteral("in.ico"),
+                       QStringLiteral("out.png")};
 }
 
 void TestThumbnailer::badUsage()
