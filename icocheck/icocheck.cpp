@@ -9,6 +9,7 @@
 #include "cli/commandline.h"
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "frmicon/cellranking.h"
 #include "icocheck/imagehash.h"
 #include "pngfile/pngfile.h"
 
@@ -28,22 +29,16 @@ struct Options
     std::vector<std::string> files;
 };
 
-PixelView pixelsOf(const QImage &image)
-{
-    return {reinterpret_cast<const std::uint32_t *>(image.constBits()), image.width(),
-            image.height(), image.bytesPerLine() / 4};
-}
-
 std::string failureText(const Picture &failure)
 {
-    return "error " + std::to_string(failure.errorCode) + ' ' + failure.errorText.toStdString();
+    return "error " + std::to_string(failure.errorNumber()) + ' ' + failure.errorText;
 }
 
 std::string description(const Picture &decoded, bool withHash)
 {
     if (!decoded.isValid())
         return failureText(decoded);
-    const PixelView pixels = pixelsOf(decoded.image);
+    const PixelView pixels = pixelView(decoded.image);
     std::string text = "ok " + std::to_string(pixels.width) + 'x' + std::to_string(pixels.height) +
                        ' ' + std::to_string(decoded.format.bitsPerPixel) +
                        (decoded.format.kind == ImageKind::Png ? " png" : " bmp");
@@ -71,7 +66,7 @@ public:
     // Prints the file's lines; returns whether everything in them decoded.
     bool check(const std::string &path) const
     {
-        FileSource source(QByteArray::fromStdString(path));
+        FileSource source(path);
         const IconDecoder::IconFile file(source);
         if (!file.isValid()) {
             printLine(path, failureText(file.failure()));
@@ -79,9 +74,10 @@ public:
         }
         const std::string name = path.substr(path.rfind('/') + 1);
         if (!m_options.all)
-            return report(path, file.decodeForCell(1.0), name);
+            return report(path, CellRanking::decodeForCell(file, CellRanking::cellPixels(1.0)),
+                          name);
         bool allDecoded = true;
-        for (qsizetype i = 0; i < file.imageCount(); ++i) {
+        for (std::size_t i = 0; i < file.imageCount(); ++i) {
             const std::string index = std::to_string(i);
             allDecoded &= report(path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
         }
@@ -97,7 +93,7 @@ private:
         if (m_options.pngFolder.empty())
             return true;
         const std::string pngPath = m_options.pngFolder + '/' + pngName + ".png";
-        const std::string failure = PngFile::write(pixelsOf(decoded.image), pngPath);
+        const std::string failure = PngFile::write(pixelView(decoded.image), pngPath);
         if (failure.empty())
             return true;
         Cli::printError(Program, "cannot write " + pngPath + ": " + failure);

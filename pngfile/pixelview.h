@@ -14,3 +14,11 @@ struct PixelView
 
     const std::uint32_t *row(int y) const { return pixels + y * stride; }
 };
+
+// The view of an image that keeps 32-bit pixels of that kind row after row, as the decoder's
+// Image does.
+template <typename Image> PixelView pixelView(const Image &image)
+{
+    return {image.row(0), image.width(), image.height(),
+            std::ptrdiff_t(image.bytesPerLine() / sizeof(std::uint32_t))};
+}

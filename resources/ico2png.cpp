@@ -1,7 +1,10 @@
 // ico2png IN.ico SIZE OUT.png
 // Writes the SIZE x SIZE image of an icon file as PNG, decoded by the program's own loader, for
 // the desktop's icon theme. A build tool: users' machines need nothing else to draw the icons.
-#include "decoder/pictureloader.h"
+#include "decoder/bytesource.h"
+#include "decoder/iconfile.h"
+#include "frmicon/cellranking.h"
+#include "pictureimage/pictureimage.h"
 #include "pngfile/pngfile.h"
 
 #include <QCoreApplication>
@@ -30,16 +33,16 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // The loader picks the image nearest 32 x 32 device pixels; at this ratio that is SIZE x SIZE.
-    const Picture picture = loadPicture(QFile::encodeName(args[1]), size / 32.0);
+    // The image a cell of SIZE x SIZE device pixels would pick: that size itself, if the file
+    // holds it.
+    FileSource source(QFile::encodeName(args[1]).toStdString());
+    const Picture picture = CellRanking::decodeForCell(IconDecoder::IconFile(source), size);
     if (!picture.isValid())
-        return fail(args[1] + u": " + picture.errorText);
-    const QImage &image = picture.image;
-    if (image.size() != QSize(size, size))
+        return fail(args[1] + u": " + errorText(picture));
+    if (picture.image.width() != size || picture.image.height() != size)
         return fail(args[1] + u": holds no " + args[2] + u" x " + args[2] + u" image");
-    const PixelView pixels{reinterpret_cast<const std::uint32_t *>(image.constBits()), size, size,
-                           image.bytesPerLine() / 4};
-    const std::string failure = PngFile::write(pixels, QFile::encodeName(args[3]).toStdString());
+    const std::string failure =
+        PngFile::write(pixelView(picture.image), QFile::encodeName(args[3]).toStdString());
     if (!failure.empty())
         return fail(args[3] + u": cannot be written: " + QString::fromStdString(failure));
     return 0;

@@ -48,18 +48,14 @@ int main(int argc, char **argv)
     const Thumbnail::InputPath path = Thumbnail::inputPath(input);
     if (!path.path)
         return fail(input, path.refusal);
-    FileSource source(QByteArray::fromStdString(*path.path));
+    FileSource source(*path.path);
     const IconDecoder::IconFile file(source);
     const Picture picture = Thumbnail::render(file, *size);
-    if (!picture.isValid()) {
-        return fail(input, "error " + std::to_string(picture.errorCode) + ' ' +
-                               picture.errorText.toStdString());
-    }
-    const QImage &image = picture.image;
-    const PixelView pixels{reinterpret_cast<const std::uint32_t *>(image.constBits()),
-                           image.width(), image.height(), image.bytesPerLine() / 4};
+    if (!picture.isValid())
+        return fail(input,
+                    "error " + std::to_string(picture.errorNumber()) + ' ' + picture.errorText);
     const std::string writeFailure =
-        PngFile::write(pixels, output, PngFile::Existing::WriteInPlace);
+        PngFile::write(pixelView(picture.image), output, PngFile::Existing::WriteInPlace);
     if (!writeFailure.empty())
         return fail(output, "cannot write: " + writeFailure);
     return Cli::ExitSuccess;

@@ -1,27 +1,28 @@
 #include "thumbnailer/thumbnailchoice.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
-#include <vector>
 
 namespace Thumbnail {
 
-QList<qsizetype> preferenceOrder(const QList<std::optional<ImageFormat>> &formats, int size)
+std::vector<std::size_t> preferenceOrder(std::span<const IconDecoder::Candidate> candidates,
+                                         int size)
 {
     // Sorting by (smaller than the thumbnail, distance from it, more colours, file order).
-    using Rank = std::tuple<bool, int, int, qsizetype>;
+    using Rank = std::tuple<bool, int, int, std::size_t>;
     std::vector<Rank> ranks;
-    for (qsizetype i = 0; i < formats.size(); ++i) {
-        if (!formats[i])
-            continue;
-        const int side = std::max(formats[i]->width, formats[i]->height);
-        ranks.emplace_back(side < size, std::abs(side - size), -formats[i]->bitsPerPixel, i);
+    ranks.reserve(candidates.size());
+    for (const IconDecoder::Candidate &candidate : candidates) {
+        const int side = std::max(candidate.format.width, candidate.format.height);
+        ranks.emplace_back(side < size, std::abs(side - size), -candidate.format.bitsPerPixel,
+                           candidate.index);
     }
     std::sort(ranks.begin(), ranks.end());
-    QList<qsizetype> order;
-    order.reserve(qsizetype(ranks.size()));
+    std::vector<std::size_t> order;
+    order.reserve(ranks.size());
     for (const Rank &rank : ranks)
-        order.append(std::get<3>(rank));
+        order.push_back(std::get<3>(rank));
     return order;
 }
 
