@@ -19,6 +19,13 @@ std::uint32_t rgbaWord(std::uint32_t argb)
     return word & (0u - std::uint32_t((argb >> 24) != 0));
 }
 
+// A loop the compiler turns into vector code: see the build's options for this file.
+void convert(const std::uint32_t *from, std::uint32_t *to, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = rgbaWord(from[i]);
+}
+
 std::string hex(const unsigned char *bytes, std::size_t size)
 {
     static constexpr char Digits[] = "0123456789abcdef";
@@ -50,8 +57,7 @@ std::string rgbaSha256(const PixelView &image)
         const std::uint32_t *row = image.row(y);
         for (int x = 0; x < image.width;) {
             const std::size_t count = std::min(BlockPixels - filled, std::size_t(image.width - x));
-            for (std::size_t i = 0; i < count; ++i)
-                block[filled + i] = rgbaWord(row[x + int(i)]);
+            convert(row + x, block + filled, count);
             filled += count;
             x += int(count);
             if (filled == BlockPixels)
