@@ -93,6 +93,7 @@ bench: build
 	./build/bin/bench_pages
 	./build/bin/bench_dirlist
 	./build/bin/bench_hostile
+	./build/bin/bench_programs
 
 # The README's screenshot, taken on a virtual display.
 screenshot: build

@@ -6,55 +6,46 @@
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
 #include "fuzz/fuzzchecks.h"
-#include "tools/imagehash.h"
-#include "tools/pngfile.h"
-#include "tools/thumbnailer/thumbnail.h"
-
-#include <QFile>
+#include "icocheck/imagehash.h"
+#include "pngfile/pngfile.h"
+#include "thumbnailer/thumbnail.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
 constexpr int LargestSize = 2048;
 constexpr size_t SizeBytes = 2;
 
-void checkWrittenBack(const QImage &thumbnail)
+void checkWrittenBack(const Image &thumbnail)
 {
-    static const QByteArray path = FuzzChecks::scratchFolder() + "/thumbnail.png";
-    FuzzChecks::require(PngFile::write(thumbnail, path, PngFile::Existing::WriteInPlace).isEmpty());
-    QFile written(QString::fromLocal8Bit(path));
-    FuzzChecks::require(written.open(QIODevice::ReadOnly));
-    MemorySource source(written.readAll());
-    const Picture readBack = IconDecoder::IconFile(source).decodeImage(0);
-    FuzzChecks::require(readBack.isValid() && rgbaSha256(readBack.image) == rgbaSha256(thumbnail));
+    static const std::string path = FuzzChecks::scratchFolder() + "/thumbnail.png";
+    FuzzChecks::require(
+        PngFile::write(pixelView(thumbnail), path, PngFile::Existing::WriteInPlace).empty());
+    FileSource written(path);
+    const Picture readBack = IconDecoder::IconFile(written).decodeImage(0);
+    FuzzChecks::require(readBack.isValid() &&
+                        rgbaSha256(pixelView(readBack.image)) == rgbaSha256(pixelView(thumbnail)));
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzChecks::silenceQt();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < SizeBytes)
         return 0;
     const int side = 1 + (data[0] | data[1] << 8) % LargestSize;
-    const QByteArray bytes = QByteArray::fromRawData(
-        reinterpret_cast<const char *>(data) + SizeBytes, qsizetype(size - SizeBytes));
-    MemorySource source(bytes);
+    MemorySource source(
+        std::string_view(reinterpret_cast<const char *>(data) + SizeBytes, size - SizeBytes));
     const IconDecoder::IconFile file(source);
     const Picture thumbnail = Thumbnail::render(file, side);
     if (!thumbnail.isValid()) {
         FuzzChecks::checkImage(thumbnail);
         return 0;
     }
-    const QImage &image = thumbnail.image;
-    FuzzChecks::require(image.format() == QImage::Format_ARGB32);
+    const Image &image = thumbnail.image;
     FuzzChecks::require(image.width() >= 1 && image.width() <= side);
     FuzzChecks::require(image.height() >= 1 && image.height() <= side);
     checkWrittenBack(image);

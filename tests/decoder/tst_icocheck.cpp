@@ -2,9 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,6 +69,20 @@ QByteArray rgbaSha256(const QByteArray &rgba)
     return QCryptographicHash::hash(rgba, QCryptographicHash::Sha256).toHex();
 }
 
+// Random colours and alpha, a quarter of the pixels fully transparent.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(width * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const quint32 value = random.generate();
+            image.setPixel(x, y, value % 4 == 0 ? value & 0x00ffffffu : value);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 class TestIcoCheck : public QObject
@@ -79,6 +96,8 @@ private slots:
     void linePerImage();
     void linePerImagePastTheImagesRead();
     void hashesRgbaWithTransparentPixelsAsZeros();
+    void hashesAndWritesWholeImages_data();
+    void hashesAndWritesWholeImages();
     void writesPngs();
     void takesFileNamesAsBytes();
 
@@ -167,6 +186,38 @@ void TestIcoCheck::hashesRgbaWithTransparentPixelsAsZeros()
     const QByteArray path = write(m_dir, "hash.ico", icon(entry(image, 32)));
     const Run run = icocheck({"--hash", path});
     QCOMPARE(run.output, path + ": ok 3x2 32 bmp rgba-sha256=" + rgbaSha256(rgba) + '\n');
+}
+
+void TestIcoCheck::hashesAndWritesWholeImages_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("a row shorter than a block of the hash") << 37;
+    QTest::newRow("rows across blocks") << 253;
+}
+
+void TestIcoCheck::hashesAndWritesWholeImages()
+{
+    QFETCH(int, side);
+    const QImage image = noise(side, side);
+    QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < side; ++y) {
+        uchar *pixel = rgba.scanLine(y);
+        for (int x = 0; x < side; ++x, pixel += 4) {
+            if (pixel[3] == 0)
+                std::fill_n(pixel, 4, 0);
+        }
+    }
+    const QByteArray expected(reinterpret_cast<const char *>(rgba.constBits()), rgba.sizeInBytes());
+    const QByteArray path = write(m_dir, "noise.ico", icon(entry(image, 32)));
+    QTemporaryDir pngs;
+    const Run run = icocheck({"--hash", "--png", QFile::encodeName(pngs.path()), path});
+    QCOMPARE(run.output, path + ": ok " + QByteArray::number(side) + 'x' +
+                             QByteArray::number(side) +
+                             " 32 bmp rgba-sha256=" + rgbaSha256(expected) + '\n');
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QImage(pngs.filePath(QStringLiteral("noise.ico.png")))
+                 .convertToFormat(QImage::Format_ARGB32),
+             image);
 }
 
 void TestIcoCheck::writesPngs()

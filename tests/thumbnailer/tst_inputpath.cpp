@@ -1,4 +1,4 @@
-#include "tools/thumbnailer/inputpath.h"
+#include "thumbnailer/inputpath.h"
 
 #include <QTest>
 
@@ -38,6 +38,9 @@ void TestInputPath::inputPath_data()
     QTest::newRow("scheme in capitals") << QByteArray("FILE:///a.ico") << QByteArray("/a.ico");
     QTest::newRow("another host") << QByteArray("file://server/a.ico") << QByteArray();
     QTest::newRow("no path") << QByteArray("file://") << QByteArray();
+    QTest::newRow("escape cut short kept") << QByteArray("file:///a%2") << QByteArray("/a%2");
+    QTest::newRow("no hex digits kept")
+        << QByteArray("file:///a%zz.ico") << QByteArray("/a%zz.ico");
     QTest::newRow("another scheme") << QByteArray("smb://server/a.ico") << QByteArray();
 }
 
@@ -45,13 +48,13 @@ void TestInputPath::inputPath()
 {
     QFETCH(QByteArray, argument);
     QFETCH(QByteArray, path);
-    const Checked<QByteArray> result = Thumbnail::inputPath(argument);
+    const Thumbnail::InputPath result = Thumbnail::inputPath(argument.toStdString());
     if (path.isEmpty()) {
-        QVERIFY(!result);
-        QCOMPARE(result.failure().errorCode, Picture::BadFileName);
+        QVERIFY(!result.path);
+        QVERIFY(result.refusal.starts_with("Bad file name: "));
     } else {
-        QVERIFY(result);
-        QCOMPARE(*result, path);
+        QVERIFY2(result.path, result.refusal.c_str());
+        QCOMPARE(QByteArray::fromStdString(*result.path), path);
     }
 }
 

@@ -1,17 +1,18 @@
-#include "tools/thumbnailer/thumbnailchoice.h"
+#include "thumbnailer/thumbnailchoice.h"
 
 #include <QTest>
 
 namespace {
 
-// An icon's images written as "WIDTHxHEIGHT/BPP" (or "SIDE/BPP" for a square), "damaged" for
-// one whose header failed, separated by blanks.
-QList<std::optional<ImageFormat>> images(const QString &description)
+// The sound images of an icon written as "WIDTHxHEIGHT/BPP" (or "SIDE/BPP" for a square),
+// "damaged" for one whose header failed, separated by blanks.
+std::vector<IconDecoder::Candidate> candidates(const QString &description)
 {
-    QList<std::optional<ImageFormat>> formats;
+    std::vector<IconDecoder::Candidate> sound;
+    std::size_t index = 0;
     for (const QString &word : description.split(u' ', Qt::SkipEmptyParts)) {
         if (word == u"damaged") {
-            formats.append(std::nullopt);
+            ++index;
             continue;
         }
         const QStringList sizeAndDepth = word.split(u'/');
@@ -20,12 +21,15 @@ QList<std::optional<ImageFormat>> images(const QString &description)
         format.width = sides.first().toInt();
         format.height = sides.last().toInt();
         format.bitsPerPixel = sizeAndDepth.last().toInt();
-        formats.append(format);
+        sound.push_back({index++, format});
     }
-    return formats;
+    return sound;
 }
 
 } // namespace
+
+using Order = std::vector<std::size_t>;
+Q_DECLARE_METATYPE(Order)
 
 class TestThumbnailChoice : public QObject
 {
@@ -40,9 +44,8 @@ void TestThumbnailChoice::preferenceOrder_data()
 {
     QTest::addColumn<QString>("icon");
     QTest::addColumn<int>("size");
-    QTest::addColumn<QList<qsizetype>>("order");
+    QTest::addColumn<Order>("order");
 
-    using Order = QList<qsizetype>;
     QTest::newRow("exact size") << "16/32 32/32 48/32" << 32 << Order{1, 2, 0};
     QTest::newRow("nearest larger before the largest")
         << "16/32 256/32 48/32 64/32" << 40 << Order{2, 3, 1, 0};
@@ -63,8 +66,8 @@ void TestThumbnailChoice::preferenceOrder()
 {
     QFETCH(QString, icon);
     QFETCH(int, size);
-    QFETCH(QList<qsizetype>, order);
-    QCOMPARE(Thumbnail::preferenceOrder(images(icon), size), order);
+    QFETCH(Order, order);
+    QCOMPARE(Thumbnail::preferenceOrder(candidates(icon), size), order);
 }
 
 QTEST_APPLESS_MAIN(TestThumbnailChoice)

@@ -399,6 +399,12 @@ void TestThumbnailer::badUsage_data()
                        QStringLiteral("out.png")};
     QTest::newRow("no output") << QStringList{QStringLiteral("-s"), QStringLiteral("128"),
                                               QStringLiteral("in.ico")};
+    QTest::newRow("one file too many")
+        << QStringList{QStringLiteral("-s"), QStringLiteral("128"), QStringLiteral("in.ico"),
+                       QStringLiteral("out.png"), QStringLiteral("more.png")};
+    QTest::newRow("an unknown option")
+        << QStringList{QStringLiteral("--size"), QStringLiteral("128"), QStringLiteral("in.ico"),
+                       QStringLiteral("out.png")};
 }
 
 void TestThumbnailer::badUsage()
@@ -407,7 +413,10 @@ void TestThumbnailer::badUsage()
     const Run result =
         run(QStringList{QStringLiteral(PREFIX "/bin/trovella-thumbnailer")} + arguments);
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.errors.startsWith("usage: ") && result.errors.count('\n') == 1,
+    // Why, then how to call it.
+    const QList<QByteArray> lines = result.errors.split('\n');
+    QVERIFY2(lines.size() == 3 && lines[0].startsWith("trovella-thumbnailer: ") &&
+                 lines[1].startsWith("usage: ") && lines[2].isEmpty(),
              result.errors.constData());
 }
 

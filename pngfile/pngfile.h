@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QString>
+#include "pngfile/pixelview.h"
+
+#include <string>
+#include <vector>
 
 // Writing an image as a PNG file so that the file is either whole or not there: what icocheck,
 // the thumbnailer and the build's ico2png write with. Every write, the close and the rename are
@@ -19,9 +20,13 @@ enum class Existing
     WriteInPlace,
 };
 
+// The image as a PNG stream of 8-bit RGBA, or nothing when memory runs out.
+std::vector<unsigned char> encode(const PixelView &image);
+
 // Writes the image at `path`, encoded in full before any file is touched. A new file goes into
 // a temporary file in the same folder first, renamed to `path` once complete and closed. Gives
 // why it failed, or an empty string.
-QString write(const QImage &image, const QByteArray &path, Existing existing = Existing::Replace);
+std::string write(const PixelView &image, const std::string &path,
+                  Existing existing = Existing::Replace);
 
 } // namespace PngFile

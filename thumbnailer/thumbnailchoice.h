@@ -1,10 +1,10 @@
 #pragma once
 
-#include "decoder/picture.h"
+#include "decoder/iconfile.h"
 
-#include <QList>
-
-#include <optional>
+#include <cstddef>
+#include <span>
+#include <vector>
 
 namespace Thumbnail {
 
@@ -12,8 +12,9 @@ namespace Thumbnail {
 // pixels, best first: those at least as large as the thumbnail, smallest first, since scaling
 // down loses the least from the image nearest in size; then the smaller ones, largest first,
 // which are shown at their own size rather than blown up. Of two images of the same size, the
-// one with more colours comes first. `formats` holds each image's format in file order, nothing
-// for a damaged image, which is left out. An image's size is its longer side.
-QList<qsizetype> preferenceOrder(const QList<std::optional<ImageFormat>> &formats, int size);
+// one with more colours comes first, then the earlier in the file. An image's size is its longer
+// side.
+std::vector<std::size_t> preferenceOrder(std::span<const IconDecoder::Candidate> candidates,
+                                         int size);
 
 } // namespace Thumbnail
