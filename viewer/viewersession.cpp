@@ -3,8 +3,9 @@
 #include "viewer/iconimages.h"
 #include "viewer/viewerwindow.h"
 
-ViewerSession::ViewerSession(Toolkit &toolkit)
+ViewerSession::ViewerSession(Toolkit &toolkit, ImageReader read)
     : m_toolkit(toolkit)
+    , m_read(read ? std::move(read) : ImageReader(&IconImages::read))
 {
 }
 
@@ -18,7 +19,7 @@ QList<ViewerWindow *> ViewerSession::open(const QByteArrayList &paths)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         // A window closed before its file is read drops the result with it.
-        m_reader.start([path] { return IconImages::read(path); })
+        m_reader.start([read = m_read, path] { return read(path); })
             .future.then(window,
                          [window](IconImages images) { window->showImages(std::move(images)); });
         windows.append(window);

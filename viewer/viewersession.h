@@ -4,8 +4,14 @@
 
 #include <QByteArrayList>
 
+#include <functional>
+
+class IconImages;
 class Toolkit;
 class ViewerWindow;
+
+// How the session reads a file: IconImages::read, or in tests a reader that waits.
+using ImageReader = std::function<IconImages(const QByteArray &path)>;
 
 // The viewer's windows, one a file, and the thread that reads the files. Every window shows at
 // once and fills in when its file has been read, so a hundred files, or one on a slow disk, never
@@ -13,7 +19,7 @@ class ViewerWindow;
 class ViewerSession
 {
 public:
-    explicit ViewerSession(Toolkit &toolkit);
+    explicit ViewerSession(Toolkit &toolkit, ImageReader read = nullptr);
     ~ViewerSession();
     Q_DISABLE_COPY_MOVE(ViewerSession)
 
@@ -23,5 +29,6 @@ public:
 
 private:
     Toolkit &m_toolkit;
+    ImageReader m_read;
     WorkerThread m_reader;
 };
