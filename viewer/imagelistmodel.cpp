@@ -5,14 +5,29 @@
 #include <QMimeData>
 
 namespace {
-QString sizeText(const StoredForm &form)
+// The size, then the depth and stored form with `bits` between them, then why the image failed.
+QStringList describe(const IconImage &image, const QString &bits)
 {
-    return QString::number(form.width) + QStringLiteral(" × ") + QString::number(form.height);
+    QStringList parts;
+    if (const std::optional<StoredForm> &form = image.form)
+        parts << QString::number(form->width) + QStringLiteral(" × ") +
+                     QString::number(form->height)
+              << QString::number(form->bitsPerPixel) + bits +
+                     (form->png ? QStringLiteral("PNG") : QStringLiteral("bitmap"));
+    if (!image.isSound())
+        parts << image.failure;
+    return parts;
 }
 
-QString storageText(const StoredForm &form)
+// What the item says of its image, in lines on the screen and in one phrase to a screen reader.
+QString facts(const IconImage &image)
 {
-    return form.png ? QStringLiteral("PNG") : QStringLiteral("bitmap");
+    return describe(image, QStringLiteral(" bits, ")).join(QLatin1Char('\n'));
+}
+
+QString spokenName(const IconImage &image)
+{
+    return describe(image, QStringLiteral(" bits per pixel, ")).join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -77,28 +92,4 @@ QMimeData *ImageListModel::mimeData(const QModelIndexList &indexes) const
     if (!m_dragFolder->isValid() || !ImageExport::writePng(image, file).isEmpty())
         file.clear();
     return ImageExport::mimeData(image, file);
-}
-
-QString ImageListModel::facts(const IconImage &image) const
-{
-    QStringList lines;
-    if (image.form)
-        lines << sizeText(*image.form)
-              << QString::number(image.form->bitsPerPixel) + QStringLiteral(" bits, ") +
-                     storageText(*image.form);
-    if (!image.isSound())
-        lines << image.failure;
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString ImageListModel::spokenName(const IconImage &image) const
-{
-    QString name;
-    if (image.form)
-        name = sizeText(*image.form) + QStringLiteral(", ") +
-               QString::number(image.form->bitsPerPixel) + QStringLiteral(" bits per pixel, ") +
-               storageText(*image.form);
-    if (!image.isSound())
-        name += (name.isEmpty() ? QString() : QStringLiteral(", ")) + image.failure;
-    return name;
 }

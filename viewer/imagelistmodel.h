@@ -35,10 +35,6 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
 private:
-    // What the item says of its image: size, depth and stored form, then why it failed.
-    QString facts(const IconImage &image) const;
-    QString spokenName(const IconImage &image) const;
-
     IconImages m_images;
     QString m_fileName;
     // The PNG files made for drags, for as long as the window lives: a file manager copies a
