@@ -104,6 +104,7 @@ private slots:
     void savesTheSelectedImage_data();
     void savesTheSelectedImage();
     void cancellingTheSaveWritesNothing();
+    void aSaveThatFailsSaysWhy();
     void savesEveryImageIntoAFolder();
     void copiesTheSelectedImage();
     void dragsOutAPngFile();
@@ -252,6 +253,19 @@ void TestViewerWindow::cancellingTheSaveWritesNothing()
     viewer.action(u"saveImage"_s).trigger();
     viewer.toolkit.verifyDone();
     QCOMPARE(QDir(viewer.folder.path()).entryList(QDir::Files), QStringList{u"test.ico"_s});
+}
+
+void TestViewerWindow::aSaveThatFailsSaysWhy()
+{
+    Viewer viewer(applicationIcon());
+    // A folder that is a file.
+    const QString target = QFile::decodeName(viewer.path) + u"/saved.png"_s;
+    viewer.expectFileDialog([](QFileDialog &) {}, target);
+    viewer.toolkit.expectMessage(u"Not a directory - "_s + target, MessageStyle::Stop,
+                                 u"Trovella Viewer"_s);
+    viewer.action(u"saveImage"_s).trigger();
+    viewer.toolkit.verifyDone();
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"4 images"_s);
 }
 
 void TestViewerWindow::savesEveryImageIntoAFolder()
