@@ -3,7 +3,8 @@
 # Opens ICON as a file manager's "Open With" does, through GIO with the viewer's desktop ENTRY
 # as the default for icon files, on a virtual display with a window manager, and drives the
 # window with the keyboard: the image selected at start (the largest) and the one left of it are
-# saved as PNG files, whose pixels must be the decoder's (as ICOCHECK writes them).
+# saved as PNG files, whose pixels must be the decoder's (as ICOCHECK writes them). Cursor files
+# must be offered the viewer as well.
 set -eu
 viewer=$1
 entry=$2
@@ -26,11 +27,18 @@ fail() {
 # is seen: applications and defaults come from the scratch folder, MIME types from the system.
 mkdir -p "$scratch/data/applications" "$scratch/config" "$scratch/out" "$scratch/truth"
 sed "s|^Exec=trovella-view |Exec=$viewer |" "$entry" >"$scratch/data/applications/$(basename "$entry")"
+# As the package's installation does, through desktop-file-utils' trigger.
+update-desktop-database "$scratch/data/applications"
 printf '[Default Applications]\nimage/vnd.microsoft.icon=%s\n' "$(basename "$entry")" \
     >"$scratch/config/mimeapps.list"
 export XDG_DATA_HOME="$scratch/data" XDG_DATA_DIRS=/usr/share XDG_CONFIG_HOME="$scratch/config"
 unset XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XAUTHORITY
 cp "$icon" "$scratch/app.ico"
+# Cursor files are offered the viewer too, by the type the system's MIME database gives them.
+cp "$icon" "$scratch/app.cur"
+cursor_type=$(gio info -a standard::content-type "$scratch/app.cur" | sed -n 's/^ *standard::content-type: //p')
+gio mime "$cursor_type" | grep -qx "	$(basename "$entry")" ||
+    fail "the viewer is not offered for $cursor_type: $(gio mime "$cursor_type")"
 [ "$(gio mime image/vnd.microsoft.icon | head -n 1)" = \
     "Default application for “image/vnd.microsoft.icon”: $(basename "$entry")" ] ||
     fail "the entry is not the default: $(gio mime image/vnd.microsoft.icon)"
