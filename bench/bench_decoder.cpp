@@ -1,4 +1,4 @@
-// How fast the picture loader turns icon files into the images the cells show, against Qt's own
+// How fast the cell's loader turns icon files into the images the cells show, against Qt's own
 // icon reader and against merely reading the same files. Every iteration reads every file of a
 // set from disk again, as every page does.
 //
@@ -6,7 +6,8 @@
 // it never has to look at the others. The ratios are printed after the table.
 
 #include "bench/artwork.h"
-#include "decoder/pictureloader.h"
+#include "frmicon/cellpicture.h"
+#include "pictureimage/pictureimage.h"
 #include "tools/icowriter.h"
 #include "tools/imagehash.h"
 
@@ -145,11 +146,11 @@ void ours(benchmark::State &state, const IconSet &set)
         for (const QByteArray &path : set.paths) {
             const Picture picture = loadPicture(path);
             if (!picture.isValid()) {
-                state.SkipWithError(
-                    qPrintable(QString::fromUtf8(path) + QStringLiteral(": ") + picture.errorText));
+                state.SkipWithError(qPrintable(QString::fromUtf8(path) + QStringLiteral(": ") +
+                                               errorText(picture)));
                 return;
             }
-            benchmark::DoNotOptimize(picture.image.constBits());
+            benchmark::DoNotOptimize(picture.image.row(0));
         }
     }
 }
@@ -195,7 +196,7 @@ void hash(benchmark::State &state, const IconSet &set)
 {
     QList<QImage> pictures;
     for (const QByteArray &path : set.paths)
-        pictures.append(loadPicture(path).image);
+        pictures.append(toQImage(loadPicture(path).image));
     for (auto _ : state) {
         for (const QImage &picture : pictures)
             benchmark::DoNotOptimize(rgbaSha256(picture).constData());
@@ -291,14 +292,16 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nIcons per second, ours against Qt's reader and against a bare read; the cost\n"
-                "of hashing a cell's picture against loading it\n");
+    std::printf(
+        "\nSpeed ratios, icons per second of the first over the second (above 1: the first\n"
+        "is faster): ours against Qt's reader, against a bare read, and against hashing\n"
+        "the cell's picture\n");
     for (const IconSet &set : sets) {
         std::printf("%s (%lld bytes a file)\n", qPrintable(set.name),
                     static_cast<long long>(set.bytes / set.paths.size()));
         printRatio("ours/qt", reporter.rate(set.name, "ours"), reporter.rate(set.name, "qt"));
         printRatio("ours/bare", reporter.rate(set.name, "ours"), reporter.rate(set.name, "bare"));
-        printRatio("hash/ours", reporter.rate(set.name, "ours"), reporter.rate(set.name, "hash"));
+        printRatio("ours/hash", reporter.rate(set.name, "ours"), reporter.rate(set.name, "hash"));
     }
     return 0;
 }

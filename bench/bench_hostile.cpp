@@ -8,7 +8,7 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
-#include "decoder/pictureloader.h"
+#include "frmicon/cellpicture.h"
 #include "tools/icowriter.h"
 
 #include <benchmark/benchmark.h>
@@ -117,9 +117,9 @@ void everyImage(benchmark::State &state, const HostileFile &file)
 {
     qint64 decoded = 0;
     for (auto _ : state) {
-        FileSource source(file.path);
+        FileSource source(file.path.toStdString());
         const IconDecoder::IconFile icons(source);
-        for (qsizetype i = 0; i < icons.imageCount(); ++i)
+        for (std::size_t i = 0; i < icons.imageCount(); ++i)
             decoded += icons.decodeImage(i).isValid();
     }
     state.counters["decoded"] =

@@ -5,7 +5,7 @@
 
 #include "bench/artwork.h"
 #include "bench/residentmemory.h"
-#include "decoder/pictureloader.h"
+#include "frmicon/cellpicture.h"
 #include "frmicon/frmicon.h"
 #include "toolkit/toolkit.h"
 #include "tools/icowriter.h"
@@ -180,7 +180,7 @@ void decodePageAlone(benchmark::State &state, const QStringList &files)
         paths.push_back(QFile::encodeName(files[i]));
     for (auto _ : state) {
         for (const QByteArray &path : paths)
-            benchmark::DoNotOptimize(loadPicture(path).image.constBits());
+            benchmark::DoNotOptimize(loadPicture(path).image.row(0));
     }
     state.counters["icons/s"] =
         benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);

@@ -1,17 +1,29 @@
 #include "decoder/dibdecoder.h"
 
-#include "decoder/littleendian.h"
+#include "decoder/byteorder.h"
 #include "decoder/rledecoder.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace Dib {
 namespace {
 
-constexpr QRgb Opaque = 0xFF000000;
+using Byte = unsigned char;
+using Pixel = Image::Pixel;
+
+constexpr Pixel Opaque = 0xFF000000;
+
+Pixel rgba(unsigned red, unsigned green, unsigned blue, unsigned alpha)
+{
+    return Pixel(alpha << 24 | red << 16 | green << 8 | blue);
+}
+
+Pixel rgb(unsigned red, unsigned green, unsigned blue)
+{
+    return rgba(red, green, blue, 255);
+}
 
 enum class Compression
 {
@@ -24,7 +36,7 @@ enum class Compression
 };
 
 // The compression field's values, as Windows headers number them.
-Compression windowsCompression(quint32 value)
+Compression windowsCompression(std::uint32_t value)
 {
     switch (value) {
     case 0:
@@ -43,7 +55,7 @@ Compression windowsCompression(quint32 value)
 }
 
 // OS/2 2.x headers share the first three; its 3 is Huffman coding and 4 is RLE24.
-Compression os2Compression(quint32 value)
+Compression os2Compression(std::uint32_t value)
 {
     return value <= 2 ? windowsCompression(value) : Compression::Unsupported;
 }
@@ -51,17 +63,17 @@ Compression os2Compression(quint32 value)
 // The fields every header form has, read from whichever form this one is.
 struct HeaderFields
 {
-    qint64 width = 0;
-    qint64 height = 0;
-    quint16 depth = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint16_t depth = 0;
     Compression compression = Compression::Rgb;
-    quint32 pixelSize = 0;   // 0: not given
-    quint32 coloursUsed = 0; // 0: all the depth can index
+    std::uint32_t pixelSize = 0;   // 0: not given
+    std::uint32_t coloursUsed = 0; // 0: all the depth can index
     int paletteEntrySize = 4;
 };
 
 // `start` holds at least `headerSize` bytes, or HeaderBytes of a larger header.
-HeaderFields readFields(QByteArrayView start, quint32 headerSize)
+HeaderFields readFields(std::string_view start, std::uint32_t headerSize)
 {
     HeaderFields fields;
     if (headerSize == 12) {
@@ -72,12 +84,12 @@ HeaderFields readFields(QByteArrayView start, quint32 headerSize)
         fields.paletteEntrySize = 3;
         return fields;
     }
-    fields.width = qint32(u32(start, 4));
-    fields.height = qint32(u32(start, 8));
+    fields.width = std::int32_t(u32(start, 4));
+    fields.height = std::int32_t(u32(start, 8));
     fields.depth = u16(start, 14);
     if (headerSize == 16) // the OS/2 2.x header cut short after the depth
         return fields;
-    const quint32 compression = u32(start, 16);
+    const std::uint32_t compression = u32(start, 16);
     fields.compression =
         headerSize == 64 ? os2Compression(compression) : windowsCompression(compression);
     fields.pixelSize = u32(start, 20);
@@ -85,7 +97,7 @@ HeaderFields readFields(QByteArrayView start, quint32 headerSize)
     return fields;
 }
 
-bool fitsDepth(Compression compression, quint16 depth)
+bool fitsDepth(Compression compression, std::uint16_t depth)
 {
     switch (compression) {
     case Compression::Rgb:
@@ -104,27 +116,27 @@ bool fitsDepth(Compression compression, quint16 depth)
 }
 
 // Rows of pixels and of the AND mask are padded to whole 32-bit words.
-quint64 rowStride(quint64 width, quint64 bitsPerPixel)
+std::uint64_t rowStride(std::uint64_t width, std::uint64_t bitsPerPixel)
 {
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
-bool isKnownDepth(quint16 depth)
+bool isKnownDepth(std::uint16_t depth)
 {
     return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
 }
 
-bool isContiguous(quint32 mask)
+bool isContiguous(std::uint32_t mask)
 {
     if (mask == 0)
         return true;
-    const quint32 bits = mask >> std::countr_zero(mask);
+    const std::uint32_t bits = mask >> std::countr_zero(mask);
     return (bits & (bits + 1)) == 0;
 }
 
 // 16 bits without bit fields are 5-5-5. At 32 bits the top byte is alpha in an icon, which uses
 // it so; in a BMP file it is unused, and the picture opaque.
-std::array<quint32, 4> standardMasks(quint16 depth, Layout layout)
+std::array<std::uint32_t, 4> standardMasks(std::uint16_t depth, Layout layout)
 {
     if (depth == 16)
         return {0x7C00, 0x03E0, 0x001F, 0};
@@ -132,7 +144,7 @@ std::array<quint32, 4> standardMasks(quint16 depth, Layout layout)
 }
 
 // Whether 32-bit pixels are laid out as ARGB32 is, with alpha in the top byte or without alpha.
-bool isArgb32Layout(const std::array<quint32, 4> &masks)
+bool isArgb32Layout(const std::array<std::uint32_t, 4> &masks)
 {
     return masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0x000000FF &&
            (masks[3] == 0xFF000000 || masks[3] == 0);
@@ -140,16 +152,17 @@ bool isArgb32Layout(const std::array<quint32, 4> &masks)
 
 // How many bit-field masks an image has: red, green, blue, and alpha too where the header has
 // room for it or BI_ALPHABITFIELDS says so.
-int maskCount(quint32 headerSize, Compression compression)
+int maskCount(std::uint32_t headerSize, Compression compression)
 {
     return headerSize >= 56 || compression == Compression::AlphaBitfields ? 4 : 3;
 }
 
 // The masks lie from byte 40 on, in the header or, where it is too short for them, right after
 // it. Three masks leave alpha unsaid: a 32-bit icon keeps it in the top byte, a BMP file has none.
-std::array<quint32, 4> bitfieldMasks(QByteArrayView dib, int count, quint16 depth, Layout layout)
+std::array<std::uint32_t, 4> bitfieldMasks(std::string_view dib, int count, std::uint16_t depth,
+                                           Layout layout)
 {
-    std::array<quint32, 4> masks = {u32(dib, 40), u32(dib, 44), u32(dib, 48), 0};
+    std::array<std::uint32_t, 4> masks = {u32(dib, 40), u32(dib, 44), u32(dib, 48), 0};
     if (count == 4)
         masks[3] = u32(dib, 52);
     else if (depth == 32 && layout == Layout::IconImage &&
@@ -163,7 +176,7 @@ std::array<quint32, 4> bitfieldMasks(QByteArrayView dib, int count, quint16 dept
 class Channel
 {
 public:
-    explicit Channel(quint32 mask)
+    explicit Channel(std::uint32_t mask)
     {
         if (mask == 0)
             return;
@@ -174,71 +187,68 @@ public:
             width = 8;
         }
         m_mask = (1u << width) - 1;
-        for (quint32 value = 0; value <= m_mask; ++value)
+        for (std::uint32_t value = 0; value <= m_mask; ++value)
             m_widened[value] = widen(value, width);
     }
 
-    uchar operator()(quint32 pixel) const { return m_widened[(pixel >> m_shift) & m_mask]; }
+    Byte operator()(std::uint32_t pixel) const { return m_widened[(pixel >> m_shift) & m_mask]; }
 
 private:
-    static uchar widen(quint32 value, int width)
+    static Byte widen(std::uint32_t value, int width)
     {
-        quint32 result = 0;
+        std::uint32_t result = 0;
         for (int shift = 8 - width; shift > -width; shift -= width)
             result |= shift >= 0 ? value << shift : value >> -shift;
-        return uchar(result);
+        return Byte(result);
     }
 
     int m_shift = 0;
-    quint32 m_mask = 0;
-    std::array<uchar, 256> m_widened{};
+    std::uint32_t m_mask = 0;
+    std::array<Byte, 256> m_widened{};
 };
 
-const uchar *bytesAt(QByteArrayView dib, qsizetype offset)
+const Byte *bytesAt(std::string_view dib, std::size_t offset)
 {
-    return reinterpret_cast<const uchar *>(dib.data()) + offset;
+    return reinterpret_cast<const Byte *>(dib.data()) + offset;
 }
 
 // Calls decodeRow(source row, image scanline) for each stored row, bottom-up unless top-down.
 template <typename DecodeRow>
-void forEachRow(const uchar *rows, qsizetype stride, const Header &header, QImage &image,
+void forEachRow(const Byte *rows, std::size_t stride, const Extent &header, Image &image,
                 DecodeRow decodeRow)
 {
-    uchar *bits = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
     const int height = header.format.height;
     for (int row = 0; row < height; ++row) {
         const int y = header.topDown ? row : height - 1 - row;
-        decodeRow(rows + row * stride, reinterpret_cast<QRgb *>(bits + y * bytesPerLine));
+        decodeRow(rows + std::size_t(row) * stride, image.row(y));
     }
 }
 
 // Indexes beyond the colour table give black; indexes beyond the depth's range do not occur.
-std::array<QRgb, 256> colourTable(QByteArrayView dib, const Header &header)
+std::array<Pixel, 256> colourTable(std::string_view dib, const Extent &header)
 {
-    std::array<QRgb, 256> table{};
+    std::array<Pixel, 256> table{};
     const int capacity = 1 << std::min(header.format.bitsPerPixel, 8);
     std::fill(table.begin() + header.paletteSize, table.begin() + capacity, Opaque);
-    const uchar *entry = bytesAt(dib, header.paletteOffset);
+    const Byte *entry = bytesAt(dib, header.paletteOffset);
     if (header.paletteEntrySize == 4) {
-        // B, G, R and a reserved byte: ARGB32's order, the reserved byte made opaque.
-        qFromLittleEndian<quint32>(entry, header.paletteSize, table.data());
-        for (int i = 0; i < header.paletteSize; ++i)
-            table[size_t(i)] |= Opaque;
+        // B, G, R and a reserved byte: a pixel's order, the reserved byte made opaque.
+        for (int i = 0; i < header.paletteSize; ++i, entry += 4)
+            table[size_t(i)] = u32(entry) | Opaque;
         return table;
     }
     for (int i = 0; i < header.paletteSize; ++i, entry += header.paletteEntrySize)
-        table[size_t(i)] = qRgb(entry[2], entry[1], entry[0]);
+        table[size_t(i)] = rgb(entry[2], entry[1], entry[0]);
     return table;
 }
 
 // Each byte holds 8 / Depth indexes, the leftmost pixel in the high bits.
-template <int Depth> void decodeIndexed(QByteArrayView dib, const Header &header, QImage &image)
+template <int Depth> void decodeIndexed(std::string_view dib, const Extent &header, Image &image)
 {
     constexpr int PixelsPerByte = 8 / Depth;
     constexpr int IndexMask = (1 << Depth) - 1;
-    const std::array<QRgb, 256> table = colourTable(dib, header);
-    const auto unpack = [&table](uchar byte, QRgb *pixels) {
+    const std::array<Pixel, 256> table = colourTable(dib, header);
+    const auto unpack = [&table](Byte byte, Pixel *pixels) {
         for (int p = 0; p < PixelsPerByte; ++p)
             pixels[p] = table[size_t((byte >> (8 - Depth * (p + 1))) & IndexMask)];
     };
@@ -246,44 +256,50 @@ template <int Depth> void decodeIndexed(QByteArrayView dib, const Header &header
     const int wholeBytes = width / PixelsPerByte;
     const int pixelsLeft = width % PixelsPerByte;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const uchar *source, QRgb *line) {
+               [&](const Byte *source, Pixel *line) {
                    for (int i = 0; i < wholeBytes; ++i, line += PixelsPerByte)
                        unpack(source[i], line);
                    if (pixelsLeft != 0) { // the row's last byte, inside the stride
-                       std::array<QRgb, PixelsPerByte> last;
+                       std::array<Pixel, PixelsPerByte> last;
                        unpack(source[wholeBytes], last.data());
                        std::copy_n(last.begin(), pixelsLeft, line);
                    }
                });
 }
 
-void decodeRgb24(QByteArrayView dib, const Header &header, QImage &image)
+void decodeRgb24(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const uchar *source, QRgb *line) {
+               [&](const Byte *source, Pixel *line) {
                    for (int x = 0; x < width; ++x, source += 3)
-                       line[x] = qRgb(source[2], source[1], source[0]);
+                       line[x] = rgb(source[2], source[1], source[0]);
                });
 }
 
-// The common 32-bit layout is already ARGB32's: B, G, R, A, so rows are copied whole. Where the
+// The common 32-bit layout is already a pixel's: B, G, R, A, so rows are copied whole. Where the
 // fourth byte is unused, decode() makes the picture opaque.
-void decodeArgb32(QByteArrayView dib, const Header &header, QImage &image)
+void decodeArgb32(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
-    forEachRow(
-        bytesAt(dib, header.pixelOffset), header.stride, header, image,
-        [&](const uchar *source, QRgb *line) { qFromLittleEndian<quint32>(source, width, line); });
+    forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
+               [&](const Byte *source, Pixel *line) {
+                   if constexpr (std::endian::native == std::endian::little) {
+                       std::memcpy(line, source, std::size_t(width) * sizeof(Pixel));
+                   } else {
+                       for (int x = 0; x < width; ++x)
+                           line[x] = u32(source + 4 * x);
+                   }
+               });
 }
 
 // Whether any pixel has alpha. Images that have it mostly show it early, so the search
 // usually stops after a few pixels.
-bool anyAlpha(const QImage &image)
+bool anyAlpha(const Image &image)
 {
-    const auto hasAlpha = [](QRgb pixel) { return qAlpha(pixel) != 0; };
+    const auto hasAlpha = [](Pixel pixel) { return (pixel & Opaque) != 0; };
     for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const Pixel *line = image.row(y);
         if (std::any_of(line, line + image.width(), hasAlpha))
             return true;
     }
@@ -291,22 +307,22 @@ bool anyAlpha(const QImage &image)
 }
 
 // Any bit fields in 16 or 32 bits. Returns whether any alpha is set.
-template <typename Pixel>
-bool decodeBitfields(QByteArrayView dib, const Header &header, QImage &image)
+template <typename Word>
+bool decodeBitfields(std::string_view dib, const Extent &header, Image &image)
 {
     const Channel red(header.masks[0]);
     const Channel green(header.masks[1]);
     const Channel blue(header.masks[2]);
     const Channel alpha(header.masks[3]);
     const int width = header.format.width;
-    uchar alphaSeen = 0;
+    Byte alphaSeen = 0;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const uchar *source, QRgb *line) {
-                   for (int x = 0; x < width; ++x, source += sizeof(Pixel)) {
-                       const quint32 pixel = qFromLittleEndian<Pixel>(source);
-                       const uchar a = alpha(pixel);
+               [&](const Byte *source, Pixel *line) {
+                   for (int x = 0; x < width; ++x, source += sizeof(Word)) {
+                       const std::uint32_t pixel = sizeof(Word) == 2 ? u16(source) : u32(source);
+                       const Byte a = alpha(pixel);
                        alphaSeen |= a;
-                       line[x] = qRgba(red(pixel), green(pixel), blue(pixel), a);
+                       line[x] = rgba(red(pixel), green(pixel), blue(pixel), a);
                    }
                });
     return alphaSeen != 0;
@@ -314,12 +330,12 @@ bool decodeBitfields(QByteArrayView dib, const Header &header, QImage &image)
 
 // Set bits of the AND mask are transparent; other pixels stay as they are. Mask bytes are
 // mostly 0, and only their set bits are visited.
-void applyMask(QByteArrayView dib, const Header &header, QImage &image)
+void applyMask(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
-    const auto maskStride = qsizetype(rowStride(quint64(width), 1));
+    const auto maskStride = std::size_t(rowStride(std::uint64_t(width), 1));
     forEachRow(bytesAt(dib, header.maskOffset), maskStride, header, image,
-               [&](const uchar *mask, QRgb *line) {
+               [&](const Byte *mask, Pixel *line) {
                    for (int x = 0; x < width; x += 8) {
                        // Bit 7 is pixel x; bits for pixels past the row's end are dropped.
                        unsigned bits = mask[x >> 3] & (0xFFu << std::max(0, x + 8 - width));
@@ -330,7 +346,7 @@ void applyMask(QByteArrayView dib, const Header &header, QImage &image)
 }
 
 // Rows of uncompressed pixels, or bit fields. Returns whether any alpha is set.
-bool decodePixels(QByteArrayView dib, const Header &header, QImage &image)
+bool decodePixels(std::string_view dib, const Extent &header, Image &image)
 {
     switch (header.format.bitsPerPixel) {
     case 1:
@@ -343,23 +359,23 @@ bool decodePixels(QByteArrayView dib, const Header &header, QImage &image)
         decodeIndexed<8>(dib, header, image);
         return false;
     case 16:
-        return decodeBitfields<quint16>(dib, header, image);
+        return decodeBitfields<std::uint16_t>(dib, header, image);
     case 24:
         decodeRgb24(dib, header, image);
         return false;
     default:
         if (!isArgb32Layout(header.masks))
-            return decodeBitfields<quint32>(dib, header, image);
+            return decodeBitfields<std::uint32_t>(dib, header, image);
         decodeArgb32(dib, header, image);
         return header.masks[3] != 0 && anyAlpha(image);
     }
 }
 
-void makeOpaque(QImage &image)
+void makeOpaque(Image &image)
 {
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        Pixel *line = image.row(y);
         for (int x = 0; x < width; ++x)
             line[x] |= Opaque;
     }
@@ -367,7 +383,7 @@ void makeOpaque(QImage &image)
 
 } // namespace
 
-bool isKnownHeaderSize(quint32 headerSize)
+bool isKnownHeaderSize(std::uint32_t headerSize)
 {
     switch (headerSize) {
     case 12:
@@ -384,30 +400,30 @@ bool isKnownHeaderSize(quint32 headerSize)
     }
 }
 
-Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layout,
-                           quint64 pixelOffset)
+Checked<Header> readHeader(std::string_view start, std::uint64_t imageSize, Layout layout,
+                           std::uint64_t pixelOffset)
 {
     if (imageSize < 4)
         return Picture::damaged("image header truncated");
-    const quint32 headerSize = u32(start, 0);
+    const std::uint32_t headerSize = u32(start, 0);
     if (!isKnownHeaderSize(headerSize))
         return Picture::damaged("image header of unknown size");
     if (imageSize < headerSize)
         return Picture::damaged("image header truncated");
 
-    Header header;
+    Extent header;
     const HeaderFields fields = readFields(start, headerSize);
-    qint64 height = fields.height;
+    std::int64_t height = fields.height;
     if (layout == Layout::IconImage) {
         height = height > 0 ? height / 2 : 0; // top-down icon images do not exist
     } else if (height < 0) {
         header.topDown = true;
         height = -height;
     }
-    const qint64 width = fields.width;
+    const std::int64_t width = fields.width;
     if (width <= 0 || width > MaxImageSide || height <= 0 || height > MaxImageSide)
         return Picture::damaged("image size out of range");
-    const quint16 depth = fields.depth;
+    const std::uint16_t depth = fields.depth;
     if (!isKnownDepth(depth))
         return Picture::damaged("unknown bit depth");
     const Compression compression = fields.compression;
@@ -419,11 +435,11 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
     if (header.runLength && header.topDown)
         return Picture::damaged("run-length encoded rows top-down");
 
-    quint64 tableOffset = headerSize;
+    std::uint64_t tableOffset = headerSize;
     header.masks = standardMasks(depth, layout);
     if (compression == Compression::Bitfields || compression == Compression::AlphaBitfields) {
         const int masks = maskCount(headerSize, compression);
-        tableOffset = std::max<quint64>(headerSize, 40 + 4 * masks);
+        tableOffset = std::max<std::uint64_t>(headerSize, 40 + 4 * masks);
         if (imageSize < tableOffset)
             return Picture::damaged("bit field masks truncated");
         header.masks = bitfieldMasks(start, masks, depth, layout);
@@ -435,14 +451,14 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
     // file's pixel offset says. Above that, colours used counts an optional palette for paletted
     // displays: a BMP file's pixel offset past the header says where the pixels are; without
     // one, they follow the palette where the image holds both, and the header where it does not.
-    const quint64 capacity = depth <= 8 ? 1u << depth : 0;
-    const quint64 colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
-    const quint64 tableEnd = tableOffset + colours * quint64(fields.paletteEntrySize);
+    const std::uint64_t capacity = depth <= 8 ? 1u << depth : 0;
+    const std::uint64_t colours = fields.coloursUsed != 0 ? fields.coloursUsed : capacity;
+    const std::uint64_t tableEnd = tableOffset + colours * std::uint64_t(fields.paletteEntrySize);
     header.paletteSize = int(std::min(colours, capacity));
     if (!header.runLength)
-        header.stride = qsizetype(rowStride(quint64(width), depth));
-    const quint64 rowsSize = quint64(header.stride) * quint64(height);
-    quint64 pixelStart = std::max(tableEnd, pixelOffset);
+        header.stride = std::size_t(rowStride(std::uint64_t(width), depth));
+    const std::uint64_t rowsSize = std::uint64_t(header.stride) * std::uint64_t(height);
+    std::uint64_t pixelStart = std::max(tableEnd, pixelOffset);
     if (depth <= 8 && tableEnd > imageSize)
         return Picture::damaged("colour table truncated");
     if (depth > 8 && pixelOffset >= tableOffset)
@@ -450,13 +466,13 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
     else if (depth > 8 && tableEnd + rowsSize > imageSize)
         pixelStart = tableOffset;
 
-    quint64 pixelEnd = 0;
+    std::uint64_t pixelEnd = 0;
     if (header.runLength) {
         // A stream that stops short gives what it holds; one with no room for an escape is
         // not there at all.
-        const quint64 held = imageSize - std::min(pixelStart, imageSize);
-        const quint64 size =
-            fields.pixelSize != 0 ? std::min<quint64>(fields.pixelSize, held) : held;
+        const std::uint64_t held = imageSize - std::min(pixelStart, imageSize);
+        const std::uint64_t size =
+            fields.pixelSize != 0 ? std::min<std::uint64_t>(fields.pixelSize, held) : held;
         if (size < 2)
             return Picture::damaged("image data truncated");
         pixelEnd = pixelStart + size;
@@ -466,26 +482,32 @@ Checked<Header> readHeader(QByteArrayView start, quint64 imageSize, Layout layou
             return Picture::damaged("image data truncated");
     }
     if (layout == Layout::IconImage &&
-        pixelEnd + rowStride(quint64(width), 1) * quint64(height) <= imageSize)
-        header.maskOffset = qsizetype(pixelEnd);
+        pixelEnd + rowStride(std::uint64_t(width), 1) * std::uint64_t(height) <= imageSize) {
+        header.hasMask = true;
+        header.maskOffset = std::size_t(pixelEnd);
+    }
 
     header.format = {int(width), int(height), depth, ImageKind::Bitmap};
-    header.paletteOffset = qsizetype(tableOffset);
+    header.paletteOffset = std::size_t(tableOffset);
     header.paletteEntrySize = fields.paletteEntrySize;
-    header.pixelOffset = qsizetype(pixelStart);
-    header.pixelSize = qsizetype(pixelEnd - pixelStart);
-    return header;
+    header.pixelOffset = std::size_t(pixelStart);
+    header.pixelSize = std::size_t(pixelEnd - pixelStart);
+    header.imageSize = imageSize;
+    return Header(header);
 }
 
-Picture decode(QByteArrayView dib, const Header &header)
+Picture decode(std::string_view dib, const Header &checked)
 {
-    QImage image(header.format.width, header.format.height, QImage::Format_ARGB32);
+    const Extent &header = checked.m_extent;
+    if (dib.size() < header.imageSize)
+        return Picture::damaged("image data truncated");
+    Image image = Image::allocate(header.format.width, header.format.height);
     if (image.isNull())
         return Picture::outOfMemory();
     bool usesAlpha = false;
     if (header.runLength) {
         image.fill(0); // what the stream skips is transparent
-        decodeRunLength(dib.sliced(header.pixelOffset, header.pixelSize),
+        decodeRunLength(dib.substr(header.pixelOffset, header.pixelSize),
                         header.format.bitsPerPixel, colourTable(dib, header), image);
     } else {
         usesAlpha = decodePixels(dib, header, image);
@@ -495,13 +517,10 @@ Picture decode(QByteArrayView dib, const Header &header)
     if (!usesAlpha) {
         if (header.format.bitsPerPixel == 16 || header.format.bitsPerPixel == 32)
             makeOpaque(image); // their alpha was read as 0
-        if (header.maskOffset >= 0)
+        if (header.hasMask)
             applyMask(dib, header, image);
     }
-    Picture picture;
-    picture.image = std::move(image);
-    picture.format = header.format;
-    return picture;
+    return Picture::decoded(std::move(image), header.format);
 }
 
 } // namespace Dib

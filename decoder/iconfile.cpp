@@ -1,41 +1,42 @@
 #include "decoder/iconfile.h"
 
-#include "decoder/littleendian.h"
-
-#include <QVarLengthArray>
+#include "decoder/byteorder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
-#include <tuple>
 
 namespace IconDecoder {
 namespace {
 
-constexpr quint64 IconHeaderSize = 6;
-constexpr quint64 DirectoryEntrySize = 16;
-constexpr quint64 BmpFileHeaderSize = 14;
+constexpr std::uint64_t IconHeaderSize = 6;
+constexpr std::uint64_t DirectoryEntrySize = 16;
+constexpr std::uint64_t BmpFileHeaderSize = 14;
 // Telling the kinds of file apart takes their first bytes, up to a BMP's header size.
-constexpr quint64 KindBytes = BmpFileHeaderSize + 4;
+constexpr std::uint64_t KindBytes = BmpFileHeaderSize + 4;
 // Judging an image takes its first bytes only; decoding it takes all of them.
-constexpr auto ImageHeaderBytes = quint64(std::max(Dib::HeaderBytes, Png::HeaderBytes));
+constexpr auto ImageHeaderBytes = std::uint64_t(std::max(Dib::HeaderBytes, Png::HeaderBytes));
 // No icon holds more images; a directory may count 65,535. Judging each of them costs a read,
 // and a page of such files held the window for seconds, so the later ones are refused unread.
 // This also bounds what all of a file's images decode to: 256 of at most 4 MiB each.
-constexpr quint16 MaxImages = 256;
+constexpr std::uint16_t MaxImages = 256;
 
-// Reserved 0, then type 1 (icon) or 2 (cursor).
-bool isIconHeader(QByteArrayView data)
+constexpr std::uint16_t IconType = 1;
+constexpr std::uint16_t CursorType = 2;
+
+// Reserved 0, then the type: an icon or a cursor.
+bool isIconHeader(std::string_view data)
 {
     if (data.size() < 4 || u16(data, 0) != 0)
         return false;
-    const quint16 type = u16(data, 2);
-    return type == 1 || type == 2;
+    const std::uint16_t type = u16(data, 2);
+    return type == IconType || type == CursorType;
 }
 
 // "BM", and after the 14-byte file header a DIB header of a size the decoder reads.
-bool isBmpFile(QByteArrayView data)
+bool isBmpFile(std::string_view data)
 {
-    return data.size() >= qsizetype(KindBytes) && data.startsWith("BM") &&
+    return data.size() >= std::size_t(KindBytes) && data.starts_with("BM") &&
            Dib::isKnownHeaderSize(u32(data, BmpFileHeaderSize));
 }
 
@@ -48,58 +49,55 @@ template <typename Header> ImageHeader kept(const Checked<Header> &header)
 
 } // namespace
 
-int cellPixels(qreal devicePixelRatio)
-{
-    constexpr qreal LargestRatio = qreal(MaxImageSide) / CellSize;
-    const qreal ratio = devicePixelRatio > 0 ? std::min(devicePixelRatio, LargestRatio) : 1.0;
-    return std::max(1, qRound(CellSize * ratio));
-}
-
 IconFile::IconFile(ByteSource &source)
     : m_source(source)
 {
-    const Checked<QByteArray> start = m_source.read(0, KindBytes);
-    if (!start) {
-        m_failure = start.failure();
+    const Checked<Bytes> read = m_source.read(0, KindBytes);
+    if (!read) {
+        m_failure = read.failure();
         return;
     }
-    const quint64 fileSize = m_source.size();
-    if (Png::hasSignature(*start))
+    const std::string_view start = read->view();
+    const std::uint64_t fileSize = m_source.size();
+    if (Png::hasSignature(start))
         addImage(0, fileSize, Storage::IconEntry);
-    else if (isBmpFile(*start))
+    else if (isBmpFile(start))
         addImage(BmpFileHeaderSize, fileSize - BmpFileHeaderSize, Storage::BmpFile,
-                 std::max<quint64>(u32(*start, 10), BmpFileHeaderSize) - BmpFileHeaderSize);
-    else if (isIconHeader(*start))
-        readDirectory(*start);
+                 std::max<std::uint64_t>(u32(start, 10), BmpFileHeaderSize) - BmpFileHeaderSize);
+    else if (isIconHeader(start))
+        readDirectory(start);
     else
         m_failure = Picture::notAnIconFile();
+    listCandidates();
 }
 
-void IconFile::readDirectory(QByteArrayView start)
+void IconFile::readDirectory(std::string_view start)
 {
-    if (quint64(start.size()) < IconHeaderSize) {
+    if (start.size() < IconHeaderSize) {
         m_failure = Picture::damaged("directory truncated");
         return;
     }
-    const quint16 count = u16(start, 4);
+    m_cursor = u16(start, 2) == CursorType;
+    const std::uint16_t count = u16(start, 4);
     if (count == 0) {
         m_failure = Picture::notAnIconFile();
         return;
     }
-    const quint64 fileSize = m_source.size();
-    const quint64 directoryEnd = IconHeaderSize + quint64(count) * DirectoryEntrySize;
+    const std::uint64_t fileSize = m_source.size();
+    const std::uint64_t directoryEnd = IconHeaderSize + std::uint64_t(count) * DirectoryEntrySize;
     if (directoryEnd > fileSize) {
         m_failure = Picture::damaged("directory truncated");
         return;
     }
-    const quint64 readEntries = std::min(count, MaxImages);
-    const quint64 wanted = readEntries * DirectoryEntrySize;
-    const Checked<QByteArray> directory = m_source.read(IconHeaderSize, wanted);
-    if (!directory) {
-        m_failure = directory.failure();
+    const std::uint64_t readEntries = std::min(count, MaxImages);
+    const std::uint64_t wanted = readEntries * DirectoryEntrySize;
+    const Checked<Bytes> read = m_source.read(IconHeaderSize, wanted);
+    if (!read) {
+        m_failure = read.failure();
         return;
     }
-    if (quint64(directory->size()) < wanted) {
+    const std::string_view directory = read->view();
+    if (directory.size() < wanted) {
         m_failure = Picture::damaged("directory truncated");
         return;
     }
@@ -107,69 +105,85 @@ void IconFile::readDirectory(QByteArrayView start)
     // Only the image's own header counts: the directory's sizes and depth are often wrong. An
     // image that is out of place is refused before its header is read, so that a directory of
     // entries all pointing at the same bytes costs no reads.
-    m_images.reserve(qsizetype(readEntries));
-    for (qsizetype entry = 0; entry < directory->size(); entry += DirectoryEntrySize) {
-        const quint64 size = u32(*directory, entry + 8);
-        const quint64 offset = u32(*directory, entry + 12);
+    m_images.reserve(std::size_t(readEntries));
+    for (std::size_t entry = 0; entry < directory.size(); entry += DirectoryEntrySize) {
+        const std::uint64_t size = u32(directory, entry + 8);
+        const std::uint64_t offset = u32(directory, entry + 12);
+        StoredImage image;
         if (offset < directoryEnd)
-            m_images.append({0, 0, Picture::damaged("image data inside the directory")});
+            image.header = Picture::damaged("image data inside the directory");
         else if (offset + size > fileSize)
-            m_images.append({0, 0, Picture::damaged("image data past the end of the file")});
+            image.header = Picture::damaged("image data past the end of the file");
         else if (size == 0)
-            m_images.append({0, 0, Picture::damaged("empty image")});
+            image.header = Picture::damaged("empty image");
         else
-            m_images.append({offset, size, Picture()});
+            image.offset = offset;
+        if (image.awaitsHeader())
+            image.size = image.room = size;
+        // A cursor's entry keeps its hot spot where an icon's keeps planes and bit count.
+        DirectoryEntry &facts = image.entry.emplace();
+        facts.byteSize = std::uint32_t(size);
+        if (m_cursor)
+            facts.hotSpot = {u16(directory, entry + 4), u16(directory, entry + 6)};
+        m_images.push_back(std::move(image));
     }
-    const auto byOffset = imagesByOffset();
+    const std::vector<std::size_t> byOffset = imagesByOffset();
     markOverlappingImages(byOffset);
     measureRooms(byOffset);
-    for (const qsizetype i : byOffset) {
-        Image &image = m_images[i];
+    for (const std::size_t i : byOffset) {
+        StoredImage &image = m_images[i];
         if (image.awaitsHeader())
             image.header = readImageHeader(image.offset, image.size, Storage::IconEntry);
     }
 }
 
-void IconFile::addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset)
+void IconFile::addImage(std::uint64_t offset, std::uint64_t size, Storage storage,
+                        std::uint64_t pixelOffset)
 {
-    m_images.append({offset, size, readImageHeader(offset, size, storage, pixelOffset)});
+    StoredImage image;
+    image.offset = offset;
+    image.size = image.room = size;
+    image.header = readImageHeader(offset, size, storage, pixelOffset);
+    m_images.push_back(std::move(image));
     m_imageCount = 1;
 }
 
-ImageHeader IconFile::readImageHeader(quint64 offset, quint64 size, Storage storage,
-                                      quint64 pixelOffset) const
+ImageHeader IconFile::readImageHeader(std::uint64_t offset, std::uint64_t size, Storage storage,
+                                      std::uint64_t pixelOffset) const
 {
-    const quint64 wanted = std::min(size, ImageHeaderBytes);
-    const Checked<QByteArray> start = m_source.read(offset, wanted);
-    if (!start)
-        return start.failure();
-    if (quint64(start->size()) < wanted)
+    const std::uint64_t wanted = std::min(size, ImageHeaderBytes);
+    const Checked<Bytes> read = m_source.read(offset, wanted);
+    if (!read)
+        return read.failure();
+    const std::string_view start = read->view();
+    if (start.size() < wanted)
         return Picture::damaged("image data past the end of the file");
-    if (storage == Storage::IconEntry && Png::hasSignature(*start))
-        return kept(Png::readHeader(*start, size));
+    if (storage == Storage::IconEntry && Png::hasSignature(start))
+        return kept(Png::readHeader(start, size));
     const auto layout = storage == Storage::BmpFile ? Dib::Layout::Bitmap : Dib::Layout::IconImage;
-    return kept(Dib::readHeader(*start, size, layout, pixelOffset));
+    return kept(Dib::readHeader(start, size, layout, pixelOffset));
 }
 
-QVarLengthArray<qsizetype, 16> IconFile::imagesByOffset() const
+std::vector<std::size_t> IconFile::imagesByOffset() const
 {
-    QVarLengthArray<qsizetype, 16> byOffset; // no allocation for the images of most files
-    for (qsizetype i = 0; i < m_images.size(); ++i) {
+    std::vector<std::size_t> byOffset;
+    for (std::size_t i = 0; i < m_images.size(); ++i) {
         if (m_images[i].size != 0)
             byOffset.push_back(i);
     }
-    std::sort(byOffset.begin(), byOffset.end(),
-              [this](qsizetype a, qsizetype b) { return m_images[a].offset < m_images[b].offset; });
+    std::sort(byOffset.begin(), byOffset.end(), [this](std::size_t a, std::size_t b) {
+        return m_images[a].offset < m_images[b].offset;
+    });
     return byOffset;
 }
 
 // Images that share bytes are both damaged: one of them at least was written over.
-void IconFile::markOverlappingImages(std::span<const qsizetype> byOffset)
+void IconFile::markOverlappingImages(std::span<const std::size_t> byOffset)
 {
-    quint64 reach = 0; // the furthest end of the images so far
-    qsizetype reacher = -1;
-    for (const qsizetype i : byOffset) {
-        const Image &image = m_images[i];
+    std::uint64_t reach = 0; // the furthest end of the images so far
+    std::size_t reacher = 0;
+    for (const std::size_t i : byOffset) {
+        const StoredImage &image = m_images[i];
         if (image.offset < reach) {
             const Picture overlap = Picture::damaged("image data overlapping another image");
             m_images[i].header = overlap;
@@ -183,17 +197,25 @@ void IconFile::markOverlappingImages(std::span<const qsizetype> byOffset)
 }
 
 // Each image's room reaches to the start of the next one.
-void IconFile::measureRooms(std::span<const qsizetype> byOffset)
+void IconFile::measureRooms(std::span<const std::size_t> byOffset)
 {
-    quint64 next = m_source.size();
+    std::uint64_t next = m_source.size();
     for (auto i = byOffset.rbegin(); i != byOffset.rend(); ++i) {
-        Image &image = m_images[*i];
+        StoredImage &image = m_images[*i];
         image.room = std::max(image.size, next - image.offset);
         next = image.offset;
     }
 }
 
-bool IconFile::Image::awaitsHeader() const
+void IconFile::listCandidates()
+{
+    for (std::size_t i = 0; i < m_images.size(); ++i) {
+        if (m_images[i].isSound())
+            m_candidates.push_back({i, m_images[i].format()});
+    }
+}
+
+bool IconFile::StoredImage::awaitsHeader() const
 {
     const auto *picture = std::get_if<Picture>(&header);
     return picture && picture->isValid();
@@ -202,84 +224,92 @@ bool IconFile::Image::awaitsHeader() const
 Picture IconFile::unreadImage()
 {
     static_assert(MaxImages == 256, "the text names the bound");
-    // Made once: a caller may ask for each of 65,535 images, and copies share the text.
+    // Made once: a caller may ask for each of 65,535 images.
     static const Picture unread =
         Picture::damaged("more than 256 images; no icon holds more, and the rest are not read");
     return unread;
 }
 
-ImageFormat IconFile::Image::format() const
+ImageFormat IconFile::StoredImage::format() const
 {
     if (const auto *dib = std::get_if<Dib::Header>(&header))
-        return dib->format;
+        return dib->format();
     if (const auto *png = std::get_if<Png::Header>(&header))
-        return png->format;
+        return png->format();
     return {};
 }
 
-Picture IconFile::decodeImage(qsizetype index) const
+Picture IconFile::decodeImage(std::size_t index) const
 {
-    Q_ASSERT(index >= 0 && index < m_imageCount);
+    assert(index < m_imageCount);
     if (index >= m_images.size())
         return unreadImage();
     return decode(m_images[index]);
 }
 
-Checked<ImageFormat> IconFile::imageFormat(qsizetype index) const
+Checked<ImageFormat> IconFile::imageFormat(std::size_t index) const
 {
-    Q_ASSERT(index >= 0 && index < m_imageCount);
+    assert(index < m_imageCount);
     if (index >= m_images.size())
         return unreadImage();
-    const Image &image = m_images[index];
+    const StoredImage &image = m_images[index];
     if (const auto *damage = std::get_if<Picture>(&image.header))
         return *damage;
     return image.format();
 }
 
-Picture IconFile::decode(const Image &image) const
+std::optional<DirectoryEntry> IconFile::directoryEntry(std::size_t index) const
+{
+    assert(index < m_imageCount);
+    if (index >= m_images.size())
+        return std::nullopt;
+    return m_images[index].entry;
+}
+
+Picture IconFile::decode(const StoredImage &image) const
 {
     if (const auto *damage = std::get_if<Picture>(&image.header))
         return *damage;
-    const Checked<QByteArray> bytes = m_source.read(image.offset, image.size);
+    Checked<Bytes> bytes = m_source.read(image.offset, image.size);
     if (!bytes)
         return bytes.failure();
-    if (quint64(bytes->size()) < image.size) // the file shrank since its directory was read
+    if (bytes->size() < image.size) // the file shrank since its directory was read
         return Picture::damaged("image data past the end of the file");
     if (const auto *dib = std::get_if<Dib::Header>(&image.header))
-        return Dib::decode(*bytes, *dib);
-    const Checked<QByteArray> stream = readPngStream(image, *bytes);
+        return Dib::decode(bytes->view(), *dib);
+    const Checked<Bytes> stream = readPngStream(image, std::move(*bytes));
     if (!stream)
         return stream.failure();
-    return Png::decode(*stream, std::get<Png::Header>(image.header));
+    return Png::decode(stream->view(), std::get<Png::Header>(image.header));
 }
 
 // The directory's byte count is no more to be trusted than its width: where it stops inside a
 // PNG stream, the stream runs on to its own end as far as the image's room holds it. The reads
 // grow twofold, so that a stream of many chunks costs few of them.
-Checked<QByteArray> IconFile::readPngStream(const Image &image, QByteArray stream) const
+Checked<Bytes> IconFile::readPngStream(const StoredImage &image, Bytes stream) const
 {
-    for (quint64 end = Png::streamEnd(stream); end > quint64(stream.size()) && end <= image.room;
-         end = Png::streamEnd(stream)) {
-        const quint64 wanted = std::min(image.room, std::max(end, 2 * quint64(stream.size())));
-        const Checked<QByteArray> longer = m_source.read(image.offset, wanted);
+    for (std::uint64_t end = Png::streamEnd(stream.view());
+         end > stream.size() && end <= image.room; end = Png::streamEnd(stream.view())) {
+        const std::uint64_t wanted =
+            std::min(image.room, std::max(end, 2 * std::uint64_t(stream.size())));
+        Checked<Bytes> longer = m_source.read(image.offset, wanted);
         if (!longer)
             return longer.failure();
-        if (quint64(longer->size()) < wanted) // the file shrank since its directory was read
+        if (longer->size() < wanted) // the file shrank since its directory was read
             return Picture::damaged("image data past the end of the file");
-        stream = *longer;
+        stream = std::move(*longer);
     }
     return stream;
 }
 
-Picture IconFile::decodeFirstSound(std::span<const qsizetype> preferred) const
+Picture IconFile::decodeFirstSound(std::span<const std::size_t> preferred) const
 {
     if (!isValid())
         return m_failure;
     if (preferred.empty())
-        return decode(m_images.first());
-    constexpr size_t MaxTries = 4;
+        return decode(m_images.front());
     std::optional<Picture> bestFailure;
-    for (size_t tried = 0; tried < std::min(preferred.size(), MaxTries); ++tried) {
+    for (std::size_t tried = 0; tried < std::min(preferred.size(), MaxTries); ++tried) {
         Picture decoded = decode(m_images[preferred[tried]]);
         if (decoded.isValid())
             return decoded;
@@ -287,32 +317,6 @@ Picture IconFile::decodeFirstSound(std::span<const qsizetype> preferred) const
             bestFailure = std::move(decoded);
     }
     return *bestFailure;
-}
-
-Picture IconFile::decodeForCell(qreal devicePixelRatio) const
-{
-    return decodeFirstSound(cellOrder(cellPixels(devicePixelRatio)));
-}
-
-// The sound images, best for the cell first: exact size, then the nearest size, then more
-// colours; of two sizes equally near, the larger, which is scaled down rather than shown small.
-IconFile::ImageOrder IconFile::cellOrder(int cellPixels) const
-{
-    using Rank = std::tuple<bool, int, int, int, qsizetype>;
-    QVarLengthArray<Rank, 16> ranks;
-    for (qsizetype i = 0; i < m_images.size(); ++i) {
-        if (!m_images[i].isSound())
-            continue;
-        const ImageFormat format = m_images[i].format();
-        const int side = std::max(format.width, format.height);
-        const bool exact = format.width == cellPixels && format.height == cellPixels;
-        ranks.emplace_back(!exact, std::abs(side - cellPixels), -format.bitsPerPixel, -side, i);
-    }
-    std::sort(ranks.begin(), ranks.end());
-    ImageOrder order;
-    for (const Rank &rank : ranks)
-        order.append(std::get<4>(rank));
-    return order;
 }
 
 } // namespace IconDecoder

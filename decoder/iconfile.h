@@ -5,30 +5,51 @@
 #include "decoder/picture.h"
 #include "decoder/pngdecoder.h"
 
-#include <QVarLengthArray>
-
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
-
+#include <string_view>
 #include <variant>
+#include <vector>
 
 // Our own reader of Windows icon files: the ICO container (and CUR, which shares it), its DIB and
 // PNG images, and PNG or BMP pictures that merely carry an .ico name.
 namespace IconDecoder {
 
-// The side of a picture cell in device-independent pixels.
-constexpr int CellSize = 32;
-
-// The side of a picture cell in device pixels.
-int cellPixels(qreal devicePixelRatio);
-
 // What an image's own header says, or why the image is damaged.
 using ImageHeader = std::variant<Picture, Dib::Header, Png::Header>;
+
+// The point of a cursor's image that is the pointer's tip, from its top left corner.
+struct HotSpot
+{
+    int x = 0;
+    int y = 0;
+};
+
+// What a directory entry says of its image, apart from what the image says of itself.
+struct DirectoryEntry
+{
+    std::uint32_t byteSize = 0; // the image's bytes, as the directory counts them
+    HotSpot hotSpot;            // in a cursor's directory; 0, 0 in an icon's
+};
+
+// A sound image, as a ranking sees it: its place in the file and what its header says.
+struct Candidate
+{
+    std::size_t index = 0;
+    ImageFormat format;
+};
 
 // The images of one file. Making it reads the file's directory and each image's header, which
 // are kept; decoding an image reads that image's bytes. The source must outlive it.
 class IconFile
 {
 public:
+    // Images that look sound can still fail late, deep in their data, and a file made of
+    // thousands of them must not hold its caller: decodeFirstSound tries this many at most.
+    static constexpr std::size_t MaxTries = 4;
+
     explicit IconFile(ByteSource &source);
 
     // A failure of the file as a whole: not an icon file, a damaged directory, or what the file
@@ -36,35 +57,40 @@ public:
     bool isValid() const { return m_failure.isValid(); }
     const Picture &failure() const { return m_failure; }
 
+    // Whether the directory is a cursor's (type 2), whose entries carry hot spots.
+    bool isCursor() const { return m_cursor; }
+
     // The directory's entries in file order; a plain PNG or BMP picture is one image. Only the
     // first 256 are read: the later ones are refused as damaged, and no choice considers them.
-    qsizetype imageCount() const { return m_imageCount; }
+    std::size_t imageCount() const { return m_imageCount; }
     // One image, not scaled, or why it cannot be had.
-    Picture decodeImage(qsizetype index) const;
+    Picture decodeImage(std::size_t index) const;
     // What one image's own header says of it, known without decoding it, or why it is damaged.
-    Checked<ImageFormat> imageFormat(qsizetype index) const;
+    Checked<ImageFormat> imageFormat(std::size_t index) const;
+    // What the directory says of one image; nothing for a plain PNG or BMP picture, which has
+    // no directory, and for the images past the first 256, which are not read.
+    std::optional<DirectoryEntry> directoryEntry(std::size_t index) const;
+
+    // The images whose headers are sound, in file order, for a caller to rank.
+    std::span<const Candidate> candidates() const { return m_candidates; }
 
     // The first of the `preferred` images, best first, that decodes; when none does, why the
-    // first one failed. Images that look sound can still fail late, deep in their data, and a
-    // file made of thousands of them must not hold its caller, so only the first few are tried.
-    // With none preferred (every image damaged), the first image says how.
-    Picture decodeFirstSound(std::span<const qsizetype> preferred) const;
-
-    // The image a cell shows at the given device pixel ratio, before scaling: the sound image
-    // whose size is nearest to the cell's, exact size first, then the one with more colours.
-    Picture decodeForCell(qreal devicePixelRatio) const;
+    // first one failed. Only the first MaxTries are tried. With none preferred (every image
+    // damaged), the first image says how.
+    Picture decodeFirstSound(std::span<const std::size_t> preferred) const;
 
 private:
-    struct Image
+    struct StoredImage
     {
-        quint64 offset = 0;
-        quint64 size = 0; // as the directory counts it
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0; // as the directory counts it; 0 when out of place
         // Until the directory is checked, a Picture without failure: the header is still to be
         // read.
         ImageHeader header;
         // The bytes from `offset` on that no other image claims: up to the next image or the
         // file's end. A PNG stream the directory counts short can run on into them.
-        quint64 room = size;
+        std::uint64_t room = size;
+        std::optional<DirectoryEntry> entry;
 
         bool isSound() const { return !std::holds_alternative<Picture>(header); }
         bool awaitsHeader() const;
@@ -77,26 +103,27 @@ private:
         BmpFile,
     };
 
-    void readDirectory(QByteArrayView start);
-    void addImage(quint64 offset, quint64 size, Storage storage, quint64 pixelOffset = 0);
-    ImageHeader readImageHeader(quint64 offset, quint64 size, Storage storage,
-                                quint64 pixelOffset = 0) const;
+    void readDirectory(std::string_view start);
+    void addImage(std::uint64_t offset, std::uint64_t size, Storage storage,
+                  std::uint64_t pixelOffset = 0);
+    ImageHeader readImageHeader(std::uint64_t offset, std::uint64_t size, Storage storage,
+                                std::uint64_t pixelOffset = 0) const;
     static Picture unreadImage();
     // The images that have bytes, in the order of their offsets.
-    QVarLengthArray<qsizetype, 16> imagesByOffset() const;
-    void markOverlappingImages(std::span<const qsizetype> byOffset);
-    void measureRooms(std::span<const qsizetype> byOffset);
-    Picture decode(const Image &image) const;
+    std::vector<std::size_t> imagesByOffset() const;
+    void markOverlappingImages(std::span<const std::size_t> byOffset);
+    void measureRooms(std::span<const std::size_t> byOffset);
+    void listCandidates();
+    Picture decode(const StoredImage &image) const;
     // The image's PNG stream, from the bytes the directory counts on.
-    Checked<QByteArray> readPngStream(const Image &image, QByteArray stream) const;
-    // Most files hold a few images: neither they nor their order take an allocation.
-    using ImageOrder = QVarLengthArray<qsizetype, 16>;
-    ImageOrder cellOrder(int cellPixels) const;
+    Checked<Bytes> readPngStream(const StoredImage &image, Bytes stream) const;
 
     ByteSource &m_source;
     Picture m_failure;
-    qsizetype m_imageCount = 0;
-    QVarLengthArray<Image, 4> m_images; // the images read, the first of m_imageCount
+    bool m_cursor = false;
+    std::size_t m_imageCount = 0;
+    std::vector<StoredImage> m_images; // the images read, the first of m_imageCount
+    std::vector<Candidate> m_candidates;
 };
 
 } // namespace IconDecoder

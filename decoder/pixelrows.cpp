@@ -1,14 +1,12 @@
 #include "decoder/pixelrows.h"
 
-#include <QtEndian>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-void swapRedBlue(const uchar *in, uchar *out, qsizetype pixels)
+void swapRedBlue(const unsigned char *in, unsigned char *out, std::size_t pixels)
 {
-    qsizetype i = 0;
+    std::size_t i = 0;
 #ifdef __SSE2__
     // As little-endian words the pixels are 0xAABBGGRR; the same mask serves either way round.
     const __m128i alphaGreen = _mm_set1_epi32(int(0xFF00FF00));
@@ -22,8 +20,12 @@ void swapRedBlue(const uchar *in, uchar *out, qsizetype pixels)
     }
 #endif
     for (; i < pixels; ++i) {
-        const quint32 pixel = qFromLittleEndian<quint32>(in + 4 * i);
-        qToLittleEndian<quint32>(
-            (pixel & 0xFF00FF00) | ((pixel >> 16) & 0xFF) | ((pixel & 0xFF) << 16), out + 4 * i);
+        const unsigned char *from = in + 4 * i;
+        unsigned char *to = out + 4 * i;
+        const unsigned char first = from[0];
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = first;
+        to[3] = from[3];
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
 
 // Swaps the first and third byte of every four-byte pixel: R, G, B, A in memory become B, G, R, A
-// and back. On a little-endian machine B, G, R, A is Format_ARGB32's layout. `in` and `out` hold
-// `pixels` pixels each; they may be the same buffer.
-void swapRedBlue(const uchar *in, uchar *out, qsizetype pixels);
+// and back. On a little-endian machine B, G, R, A is the layout of an Image's pixels. `in` and
+// `out` hold `pixels` pixels each; they may be the same buffer.
+void swapRedBlue(const unsigned char *in, unsigned char *out, std::size_t pixels);

@@ -5,10 +5,12 @@
 namespace Dib {
 namespace {
 
+using Byte = unsigned char;
+
 // A run of length 0 is an escape; its second byte says which.
-constexpr uchar EndOfLine = 0;
-constexpr uchar EndOfBitmap = 1;
-constexpr uchar Delta = 2; // two more bytes: columns right, rows up
+constexpr Byte EndOfLine = 0;
+constexpr Byte EndOfBitmap = 1;
+constexpr Byte Delta = 2; // two more bytes: columns right, rows up
 // Larger values start an absolute run of that many indexes, padded to a 16-bit boundary.
 
 // Where the next pixel goes, counted from the bottom row. The cursor never leaves the image by
@@ -17,7 +19,7 @@ constexpr uchar Delta = 2; // two more bytes: columns right, rows up
 class Canvas
 {
 public:
-    Canvas(QImage &image, const std::array<QRgb, 256> &table)
+    Canvas(Image &image, const std::array<Image::Pixel, 256> &table)
         : m_image(image)
         , m_table(table)
         , m_width(image.width())
@@ -50,23 +52,19 @@ public:
     }
 
 private:
-    void selectRow()
-    {
-        m_row = m_y < m_height ? reinterpret_cast<QRgb *>(m_image.scanLine(m_height - 1 - m_y))
-                               : nullptr;
-    }
+    void selectRow() { m_row = m_y < m_height ? m_image.row(m_height - 1 - m_y) : nullptr; }
 
-    QImage &m_image;
-    const std::array<QRgb, 256> &m_table;
+    Image &m_image;
+    const std::array<Image::Pixel, 256> &m_table;
     const int m_width;
     const int m_height;
     int m_x = 0;
     int m_y = 0;
-    QRgb *m_row = nullptr; // the row at m_y, null once past the top
+    Image::Pixel *m_row = nullptr; // the row at m_y, null once past the top
 };
 
 // The index of the i-th pixel in a run of indexes packed `Bits` to a byte, high bits first.
-template <int Bits> uchar packedIndex(const uchar *indexes, int i)
+template <int Bits> Byte packedIndex(const Byte *indexes, int i)
 {
     if constexpr (Bits == 8)
         return indexes[i];
@@ -75,21 +73,21 @@ template <int Bits> uchar packedIndex(const uchar *indexes, int i)
 }
 
 template <int Bits>
-void decodeStream(QByteArrayView stream, const std::array<QRgb, 256> &table, QImage &image)
+void decodeStream(std::string_view stream, const std::array<Image::Pixel, 256> &table, Image &image)
 {
     Canvas canvas(image, table);
-    const auto *data = reinterpret_cast<const uchar *>(stream.data());
-    const qsizetype size = stream.size();
-    qsizetype at = 0;
+    const auto *data = reinterpret_cast<const Byte *>(stream.data());
+    const std::size_t size = stream.size();
+    std::size_t at = 0;
     while (!canvas.isFull() && size - at >= 2) {
-        const uchar count = data[at];
-        const uchar value = data[at + 1];
+        const Byte count = data[at];
+        const Byte value = data[at + 1];
         at += 2;
         if (count > 0) {
             // An encoded run: `count` pixels of index `value`; at 4 bits, of its high and its
             // low half in turn.
             canvas.put(count, [value](int i) {
-                return uchar(Bits == 8 ? value : i & 1 ? value & 0x0F : value >> 4);
+                return Byte(Bits == 8 ? value : i & 1 ? value & 0x0F : value >> 4);
             });
             continue;
         }
@@ -107,10 +105,10 @@ void decodeStream(QByteArrayView stream, const std::array<QRgb, 256> &table, QIm
             break;
         default: {
             // A stream that stops inside the run still gives the pixels it holds.
-            const qsizetype bytes = (qsizetype(value) * Bits + 7) / 8;
-            const qsizetype held = std::min(bytes, size - at);
-            const int pixels = int(std::min<qsizetype>(value, held * 8 / Bits));
-            const uchar *indexes = data + at;
+            const std::size_t bytes = (std::size_t(value) * Bits + 7) / 8;
+            const std::size_t held = std::min(bytes, size - at);
+            const int pixels = int(std::min<std::size_t>(value, held * 8 / Bits));
+            const Byte *indexes = data + at;
             canvas.put(pixels, [indexes](int i) { return packedIndex<Bits>(indexes, i); });
             at = std::min(at + (bytes + 1) / 2 * 2, size);
             break;
@@ -121,8 +119,8 @@ void decodeStream(QByteArrayView stream, const std::array<QRgb, 256> &table, QIm
 
 } // namespace
 
-void decodeRunLength(QByteArrayView stream, int bitsPerIndex, const std::array<QRgb, 256> &table,
-                     QImage &image)
+void decodeRunLength(std::string_view stream, int bitsPerIndex,
+                     const std::array<Image::Pixel, 256> &table, Image &image)
 {
     if (bitsPerIndex == 8)
         decodeStream<8>(stream, table, image);

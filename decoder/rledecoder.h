@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QByteArrayView>
-#include <QImage>
+#include "decoder/picture.h"
 
 #include <array>
+#include <string_view>
 
 namespace Dib {
 
@@ -11,7 +11,7 @@ namespace Dib {
 // (4), into `image`, bottom row first, with the colours of `table`. Pixels the stream skips
 // (delta, an early end of line or of bitmap, a stream that stops short) keep what `image` held.
 // Nothing is written outside the image, whatever the stream says.
-void decodeRunLength(QByteArrayView stream, int bitsPerIndex, const std::array<QRgb, 256> &table,
-                     QImage &image);
+void decodeRunLength(std::string_view stream, int bitsPerIndex,
+                     const std::array<Image::Pixel, 256> &table, Image &image);
 
 } // namespace Dib

@@ -1,13 +1,14 @@
 #include "frmicon/failuremessage.h"
 
 #include "decoder/picture.h"
+#include "pictureimage/pictureimage.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/visiblename.h"
 
 void showFailure(Toolkit &toolkit, const Picture &failure, const QString &name)
 {
-    toolkit.messageBox(failure.errorText + QStringLiteral(" - ") + visibleName(name),
-                       MessageStyle::Stop, errorTitle(failure.errorCode));
+    toolkit.messageBox(errorText(failure) + QStringLiteral(" - ") + visibleName(name),
+                       MessageStyle::Stop, errorTitle(failure.errorNumber()));
 }
 
 QString errorTitle(int code)

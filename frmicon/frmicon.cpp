@@ -1,7 +1,6 @@
 #include "frmicon/frmicon.h"
 
 #include "decoder/bytesource.h"
-#include "decoder/pictureloader.h"
 #include "frmdir/frmdir.h"
 #include "frmicon/cellpicture.h"
 #include "frmicon/failuremessage.h"

@@ -1,28 +1,19 @@
 // Feeds any bytes through the whole icon decoder: the container, every image (DIB or PNG) and
-// the choice and scaling of a cell's picture.
+// the cells' choice of one.
 
 #include "decoder/iconfile.h"
-#include "decoder/pictureloader.h"
 #include "fuzz/fuzzchecks.h"
 
 #include <cstddef>
 #include <cstdint>
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzChecks::silenceQt();
-    return 0;
-}
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    MemorySource source(bytes);
+    MemorySource source(std::string_view(reinterpret_cast<const char *>(data), size));
     const IconDecoder::IconFile file(source);
-    for (qsizetype i = 0; i < file.imageCount(); ++i)
+    for (std::size_t i = 0; i < file.imageCount(); ++i)
         FuzzChecks::checkImage(file.decodeImage(i));
-    for (const qreal ratio : {1.0, 2.0})
-        FuzzChecks::checkCell(pictureFromData(bytes, ratio), ratio);
+    FuzzChecks::checkCells(file);
     return 0;
 }

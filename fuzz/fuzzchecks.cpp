@@ -1,19 +1,30 @@
 #include "fuzz/fuzzchecks.h"
 
-#include "decoder/iconfile.h"
+#include "frmicon/cellranking.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace FuzzChecks {
 namespace {
 
-void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-bool isDecoderFailure(int code)
+bool isDecoderFailure(ErrorCode code)
 {
-    return code == Picture::NotAnIconFile || code == Picture::DamagedIconFile ||
-           code == Picture::OutOfMemory;
+    return code == ErrorCode::NotAnIconFile || code == ErrorCode::DamagedIconFile ||
+           code == ErrorCode::OutOfMemory;
+}
+
+bool samePixels(const Image &a, const Image &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    return std::memcmp(a.row(0), b.row(0), a.bytesPerLine() * std::size_t(a.height())) == 0;
 }
 
 } // namespace
@@ -24,39 +35,40 @@ void require(bool condition)
         std::abort();
 }
 
-void silenceQt()
-{
-    qInstallMessageHandler(dropMessage);
-}
-
 void checkImage(const Picture &decoded)
 {
     if (!decoded.isValid()) {
         require(isDecoderFailure(decoded.errorCode) && decoded.image.isNull());
         return;
     }
-    const QImage &image = decoded.image;
-    require(image.format() == QImage::Format_ARGB32);
+    const Image &image = decoded.image;
+    require(!image.isNull());
     require(image.width() == decoded.format.width && image.height() == decoded.format.height);
     require(image.width() <= MaxImageSide && image.height() <= MaxImageSide);
 }
 
-void checkCell(const Picture &picture, qreal devicePixelRatio)
+void checkCells(const IconDecoder::IconFile &file)
 {
-    if (!picture.isValid()) {
-        require(isDecoderFailure(picture.errorCode));
-        return;
+    for (const double ratio : {1.0, 2.0}) {
+        const Picture cell = CellRanking::decodeForCell(file, CellRanking::cellPixels(ratio));
+        checkImage(cell);
+        if (!cell.isValid())
+            continue;
+        const auto candidates = file.candidates();
+        require(std::any_of(candidates.begin(), candidates.end(), [&](const auto &candidate) {
+            return candidate.format.width == cell.format.width &&
+                   candidate.format.height == cell.format.height;
+        }));
     }
-    const int cell = IconDecoder::cellPixels(devicePixelRatio);
-    require(picture.image.width() <= cell && picture.image.height() <= cell);
 }
 
 void requireSame(const Picture &a, const Picture &b)
 {
-    require(a.errorCode == b.errorCode && a.errorText == b.errorText && a.image == b.image);
+    require(a.errorCode == b.errorCode && a.errorText == b.errorText &&
+            samePixels(a.image, b.image));
 }
 
-QByteArray scratchFolder()
+std::string scratchFolder()
 {
     // Made on first use, removed by exit(), which libFuzzer calls at the end of a run.
     struct Folder
@@ -65,11 +77,11 @@ QByteArray scratchFolder()
         {
             const char *temporary = std::getenv("TMPDIR");
             path =
-                QByteArray(temporary && *temporary ? temporary : "/tmp") + "/trovella-fuzz.XXXXXX";
+                std::string(temporary && *temporary ? temporary : "/tmp") + "/trovella-fuzz.XXXXXX";
             require(::mkdtemp(path.data()) != nullptr);
         }
-        ~Folder() { std::filesystem::remove_all(path.constData()); }
-        QByteArray path;
+        ~Folder() { std::filesystem::remove_all(path); }
+        std::string path;
     };
     static const Folder folder;
     return folder.path;

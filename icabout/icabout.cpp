@@ -1,7 +1,8 @@
 #include "icabout/icabout.h"
 
-#include "decoder/pictureloader.h"
+#include "decoder/iconfile.h"
 #include "icabout/picturebox.h"
+#include "pictureimage/pictureimage.h"
 #include "toolkit/designfont.h"
 #include "toolkit/fixeddialog.h"
 #include "toolkit/toolkit.h"
@@ -30,7 +31,9 @@ QPixmap builtInImage(const QString &name)
     QFile file(QStringLiteral(":/icabout/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QPixmap::fromImage(pictureFromData(file.readAll()).image);
+    const QByteArray data = file.readAll();
+    MemorySource source(byteView(data));
+    return QPixmap::fromImage(toQImage(IconDecoder::IconFile(source).decodeFirstSound({}).image));
 }
 } // namespace
 

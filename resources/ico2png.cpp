@@ -1,7 +1,10 @@
 // ico2png IN.ico SIZE OUT.png
 // Writes the SIZE x SIZE image of an icon file as PNG, decoded by the program's own loader, for
 // the desktop's icon theme. A build tool: users' machines need nothing else to draw the icons.
-#include "decoder/pictureloader.h"
+#include "decoder/bytesource.h"
+#include "decoder/iconfile.h"
+#include "frmicon/cellranking.h"
+#include "pictureimage/pictureimage.h"
 #include "tools/pngfile.h"
 
 #include <QCoreApplication>
@@ -30,14 +33,15 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // The loader picks the image nearest 32 x 32 device pixels; at this ratio that is SIZE x SIZE.
-    const Picture picture = loadPicture(QFile::encodeName(args[1]), size / 32.0);
+    // The image a cell of SIZE x SIZE device pixels would pick: that size itself, if the file
+    // holds it.
+    FileSource source(QFile::encodeName(args[1]).toStdString());
+    const Picture picture = CellRanking::decodeForCell(IconDecoder::IconFile(source), size);
     if (!picture.isValid())
-        return fail(args[1] + u": " + picture.errorText);
-    QImage image = picture.image;
+        return fail(args[1] + u": " + errorText(picture));
+    const QImage image = toQImage(picture.image);
     if (image.size() != QSize(size, size))
         return fail(args[1] + u": holds no " + args[2] + u" x " + args[2] + u" image");
-    image.setDevicePixelRatio(1);
     const QString failure = PngFile::write(image, QFile::encodeName(args[3]));
     if (!failure.isEmpty())
         return fail(args[3] + u": cannot be written: " + failure);

@@ -2,6 +2,7 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "pictureimage/pictureimage.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -20,13 +21,14 @@ QIcon programIcon()
 {
     // Every size the file holds, so the desktop shows a sharp one wherever it shows the window's
     // icon; decoded by the program's own decoder, like every icon the program shows.
-    MemorySource source(embeddedFile(QStringLiteral("trovella.ico")));
+    const QByteArray data = embeddedFile(QStringLiteral("trovella.ico"));
+    MemorySource source(byteView(data));
     const IconDecoder::IconFile file(source);
     QIcon icon;
-    for (qsizetype i = 0; i < file.imageCount(); ++i) {
+    for (std::size_t i = 0; i < file.imageCount(); ++i) {
         const Picture image = file.decodeImage(i);
         if (image.isValid())
-            icon.addPixmap(QPixmap::fromImage(image.image));
+            icon.addPixmap(QPixmap::fromImage(toQImage(image.image)));
     }
     return icon;
 }

@@ -9,6 +9,8 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "frmicon/cellranking.h"
+#include "pictureimage/pictureimage.h"
 #include "tools/imagehash.h"
 #include "tools/pngfile.h"
 
@@ -63,14 +65,15 @@ std::optional<Options> parseArguments(int argc, char **argv)
 
 QByteArray failureText(const Picture &failure)
 {
-    return "error " + QByteArray::number(failure.errorCode) + ' ' + failure.errorText.toUtf8();
+    return "error " + QByteArray::number(failure.errorNumber()) + ' ' +
+           QByteArray::fromStdString(failure.errorText);
 }
 
 QByteArray description(const Picture &decoded, bool withHash)
 {
     if (!decoded.isValid())
         return failureText(decoded);
-    const QImage &image = decoded.image;
+    const QImage image = toQImage(decoded.image);
     QByteArray text = "ok " + QByteArray::number(image.width()) + 'x' +
                       QByteArray::number(image.height()) + ' ' +
                       QByteArray::number(decoded.format.bitsPerPixel) +
@@ -97,7 +100,7 @@ public:
     // Prints the file's lines; returns whether everything in them decoded.
     bool check(const QByteArray &path) const
     {
-        FileSource source(path);
+        FileSource source(path.toStdString());
         const IconDecoder::IconFile file(source);
         if (!file.isValid()) {
             printLine(path, failureText(file.failure()));
@@ -105,9 +108,10 @@ public:
         }
         const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
         if (!m_options.all)
-            return report(path, file.decodeForCell(1.0), name);
+            return report(path, CellRanking::decodeForCell(file, CellRanking::cellPixels(1.0)),
+                          name);
         bool allDecoded = true;
-        for (qsizetype i = 0; i < file.imageCount(); ++i) {
+        for (std::size_t i = 0; i < file.imageCount(); ++i) {
             const QByteArray index = QByteArray::number(i);
             allDecoded &= report(path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
         }
@@ -123,7 +127,7 @@ private:
         if (m_options.pngFolder.isEmpty())
             return true;
         const QByteArray pngPath = m_options.pngFolder + '/' + pngName + ".png";
-        const QString failure = PngFile::write(decoded.image, pngPath);
+        const QString failure = PngFile::write(toQImage(decoded.image), pngPath);
         if (failure.isEmpty())
             return true;
         std::fprintf(stderr, "icocheck: cannot write %s: %s\n", pngPath.constData(),

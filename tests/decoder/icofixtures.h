@@ -5,6 +5,8 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "frmicon/cellranking.h"
+#include "pictureimage/pictureimage.h"
 #include "tools/icowriter.h"
 
 #include <QByteArray>
@@ -20,15 +22,40 @@ namespace IcoFixtures {
 // The images of an icon file's content in memory.
 struct IconBytes
 {
-    explicit IconBytes(const QByteArray &data)
-        : source(data)
+    explicit IconBytes(const QByteArray &content)
+        : data(content)
+        , source(byteView(data))
         , file(source)
     {
     }
 
+    QByteArray data;
     MemorySource source;
     IconDecoder::IconFile file;
 };
+
+inline QImage imageOf(const Picture &picture)
+{
+    return toQImage(picture.image);
+}
+
+// The image a picture cell would show of a file at the device pixel ratio, before scaling.
+inline Picture forCell(const IconDecoder::IconFile &file, double devicePixelRatio = 1.0)
+{
+    return CellRanking::decodeForCell(file, CellRanking::cellPixels(devicePixelRatio));
+}
+
+inline Picture forCell(const QByteArray &content, double devicePixelRatio = 1.0)
+{
+    return forCell(IconBytes(content).file, devicePixelRatio);
+}
+
+// The same for the file at `path`, read through the file source.
+inline Picture loadFile(const QByteArray &path)
+{
+    FileSource source(path.toStdString());
+    return forCell(IconDecoder::IconFile(source));
+}
 
 // A file with one image: its directory entry, then its DIB or PNG stream.
 constexpr qsizetype FirstEntry = 6;

@@ -1,7 +1,5 @@
 #include "icofixtures.h"
 
-#include "decoder/pictureloader.h"
-
 #include <QTest>
 #include <QtEndian>
 
@@ -12,8 +10,8 @@ using namespace IcoFixtures;
 
 namespace {
 
-constexpr int NotIcon = Picture::NotAnIconFile;
-constexpr int Damaged = Picture::DamagedIconFile;
+constexpr int NotIcon = int(ErrorCode::NotAnIconFile);
+constexpr int Damaged = int(ErrorCode::DamagedIconFile);
 
 QByteArray patched32(QByteArray file, qsizetype at, quint32 value)
 {
@@ -376,13 +374,13 @@ void TestBadIcons::failsWithItsCode()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, code);
-    const Picture picture = pictureFromData(file);
-    QCOMPARE(picture.errorCode, code);
+    const Picture picture = forCell(file);
+    QCOMPARE(picture.errorNumber(), code);
     QCOMPARE(picture.image.isNull(), code != 0);
     const IconBytes icons(file);
-    for (qsizetype i = 0; i < icons.file.imageCount(); ++i) {
+    for (std::size_t i = 0; i < icons.file.imageCount(); ++i) {
         const Picture decoded = icons.file.decodeImage(i);
-        QVERIFY(decoded.isValid() || decoded.errorCode == Damaged);
+        QVERIFY(decoded.isValid() || decoded.errorNumber() == Damaged);
     }
 }
 
@@ -392,7 +390,7 @@ void TestBadIcons::truncatedAtEveryByte()
 {
     const QByteArray whole = twoImages();
     const IconBytes full(whole);
-    const QImage images[2] = {full.file.decodeImage(0).image, full.file.decodeImage(1).image};
+    const QImage images[2] = {imageOf(full.file.decodeImage(0)), imageOf(full.file.decodeImage(1))};
     const qsizetype ends[2] = {
         qsizetype(u32At(whole, FirstEntry + 12) + u32At(whole, FirstEntry + 8)), whole.size()};
     for (qsizetype length = 0; length < whole.size(); ++length) {
@@ -401,18 +399,18 @@ void TestBadIcons::truncatedAtEveryByte()
         const bool directoryWhole = length >= 6 + 2 * 16;
         QCOMPARE(icons.file.isValid(), directoryWhole);
         if (!directoryWhole) {
-            QCOMPARE(pictureFromData(file).errorCode, length < 4 ? NotIcon : Damaged);
+            QCOMPARE(forCell(file).errorNumber(), length < 4 ? NotIcon : Damaged);
             continue;
         }
         for (qsizetype i = 0; i < 2; ++i) {
             const Picture decoded = icons.file.decodeImage(i);
             if (length >= ends[i])
-                QCOMPARE(decoded.image, images[i]);
+                QCOMPARE(imageOf(decoded), images[i]);
             else
-                QCOMPARE(decoded.errorCode, Damaged);
+                QCOMPARE(decoded.errorNumber(), Damaged);
         }
-        const Picture picture = pictureFromData(file);
-        QCOMPARE(picture.errorCode, length >= ends[0] ? 0 : Damaged);
+        const Picture picture = forCell(file);
+        QCOMPARE(picture.errorNumber(), length >= ends[0] ? 0 : Damaged);
     }
 }
 

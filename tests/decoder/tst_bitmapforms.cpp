@@ -1,7 +1,5 @@
 #include "icofixtures.h"
 
-#include "decoder/pictureloader.h"
-
 #include <QTest>
 
 #include <bit>
@@ -330,10 +328,10 @@ void TestBitmapForms::decodesToTheWrittenPixels()
     QFETCH(bool, keepsAlpha);
     const QByteArray file = bitmapFile ? IcoWriter::bitmapFile(entry) : icon(entry);
     const IconBytes icons(file);
-    QVERIFY2(icons.file.isValid(), qPrintable(icons.file.failure().errorText));
+    QVERIFY2(icons.file.isValid(), icons.file.failure().errorText.c_str());
     QCOMPARE(icons.file.imageCount(), 1);
     const Picture decoded = icons.file.decodeImage(0);
-    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+    QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
     QCOMPARE(decoded.format.bitsPerPixel, entry.bitsPerPixel);
     QCOMPARE(decoded.format.kind, ImageKind::Bitmap);
     // Run-length images skip their transparent pixels. Other forms without an alpha channel
@@ -341,8 +339,8 @@ void TestBitmapForms::decodesToTheWrittenPixels()
     const QImage expected =
         keepsAlpha ? entry.image
                    : withoutAlpha(entry.image, entry.runLength || (entry.mask && !bitmapFile));
-    COMPARE_PIXELS(decoded.image, expected);
-    QCOMPARE(pictureFromData(file).errorCode, 0);
+    COMPARE_PIXELS(imageOf(decoded), expected);
+    QCOMPARE(forCell(file).errorNumber(), 0);
 }
 
 void TestBitmapForms::runLengthStreams_data()
@@ -454,8 +452,8 @@ void TestBitmapForms::runLengthStreams()
     QFETCH(QList<QByteArray>, expected);
     const Picture decoded =
         IconBytes(runLengthIcon(bitsPerIndex, 4, 3, stream)).file.decodeImage(0);
-    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
-    COMPARE_PIXELS(decoded.image, grid(expected));
+    QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
+    COMPARE_PIXELS(imageOf(decoded), grid(expected));
 }
 
 void TestBitmapForms::streamCutShortShowsWhatItHolds_data()
@@ -478,7 +476,7 @@ void TestBitmapForms::streamCutShortShowsWhatItHolds()
     const qsizetype pixelStart = 40 + (qsizetype(4) << entry.bitsPerPixel);
     const QByteArray whole = bitmapFile ? IcoWriter::bitmapFile(entry) : icon(entry);
     const qsizetype streamStart = (bitmapFile ? 14 : ImageStart) + pixelStart;
-    const QImage wholeImage = IconBytes(whole).file.decodeImage(0).image;
+    const QImage wholeImage = imageOf(IconBytes(whole).file.decodeImage(0));
     QCOMPARE(pixelsShownOf(wholeImage, entry.image), pixelsShownOf(entry.image, entry.image));
 
     qsizetype shownBefore = 0;
@@ -490,13 +488,13 @@ void TestBitmapForms::streamCutShortShowsWhatItHolds()
             putU32(file, ImageStart + 20, quint32(std::max<qsizetype>(length, 1)));
         const Picture decoded = IconBytes(file).file.decodeImage(0);
         if (length < 2) {
-            QCOMPARE(decoded.errorCode, Picture::DamagedIconFile);
+            QCOMPARE(decoded.errorNumber(), int(ErrorCode::DamagedIconFile));
             continue;
         }
-        QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+        QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
         // In an icon, the bytes after a shorter stream are read as its AND mask, which can
         // hide pixels but never show others.
-        const qsizetype shown = pixelsShownOf(decoded.image, wholeImage);
+        const qsizetype shown = pixelsShownOf(imageOf(decoded), wholeImage);
         QVERIFY2(shown >= (bitmapFile ? shownBefore : 0), qPrintable(QString::number(length)));
         shownBefore = shown;
     }
@@ -514,7 +512,7 @@ void TestBitmapForms::runLengthImageWithAMask()
     QByteArray file = icon(e);
     const qsizetype maskStart = file.size() - 4;
     file[maskStart] = char(0x40); // the second pixel
-    COMPARE_PIXELS(IconBytes(file).file.decodeImage(0).image, grid({"1..2"}));
+    COMPARE_PIXELS(imageOf(IconBytes(file).file.decodeImage(0)), grid({"1..2"}));
 }
 
 // A header may promise the largest image with only a few bytes behind it: the image is whole
@@ -526,11 +524,11 @@ void TestBitmapForms::largeImageFromATinyStream()
     putU32(file, ImageStart + DibHeight, 2 * 1024);
     putU32(file, ImageStart + 20, 0xFFFFFFFF); // the stream's size
     const Picture decoded = IconBytes(file).file.decodeImage(0);
-    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
-    QCOMPARE(decoded.image.size(), QSize(1024, 1024));
-    QCOMPARE(decoded.image.pixel(509, 1023), gridPalette()[1]);
-    QCOMPARE(decoded.image.pixel(510, 1023), 0u);
-    QCOMPARE(decoded.image.pixel(0, 0), 0u);
+    QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
+    QCOMPARE(imageOf(decoded).size(), QSize(1024, 1024));
+    QCOMPARE(imageOf(decoded).pixel(509, 1023), gridPalette()[1]);
+    QCOMPARE(imageOf(decoded).pixel(510, 1023), 0u);
+    QCOMPARE(imageOf(decoded).pixel(0, 0), 0u);
 }
 
 // The core header's colours are three bytes each, with nothing between them and the pixels.
@@ -544,7 +542,7 @@ void TestBitmapForms::coreHeaderColourTable()
     const QRgb third = gridPalette()[2];
     QCOMPARE(quint8(data[12 + 2 * 3]), quint8(qBlue(third)));
     QCOMPARE(quint8(data[12 + 2 * 3 + 2]), quint8(qRed(third)));
-    COMPARE_PIXELS(IconBytes(icon(e)).file.decodeImage(0).image, e.image);
+    COMPARE_PIXELS(imageOf(IconBytes(icon(e)).file.decodeImage(0)), e.image);
 }
 
 QTEST_MAIN(TestBitmapForms)

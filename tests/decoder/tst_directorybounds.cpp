@@ -21,12 +21,13 @@ class CountingSource final : public ByteSource
 {
 public:
     explicit CountingSource(const QByteArray &data)
-        : m_memory(data)
+        : m_data(data)
+        , m_memory(byteView(m_data))
     {
     }
 
-    quint64 size() const override { return m_memory.size(); }
-    Checked<QByteArray> read(quint64 offset, quint64 count) override
+    std::uint64_t size() const override { return m_memory.size(); }
+    Checked<Bytes> read(std::uint64_t offset, std::uint64_t count) override
     {
         ++reads;
         bytes += count;
@@ -37,6 +38,7 @@ public:
     quint64 bytes = 0;
 
 private:
+    QByteArray m_data;
     MemorySource m_memory;
 };
 
@@ -55,8 +57,8 @@ QByteArray moreThanAreRead()
 
 bool isUnreadRefusal(const Picture &picture)
 {
-    return picture.errorCode == Picture::DamagedIconFile &&
-           picture.errorText.contains(QLatin1String("more than 256 images"));
+    return picture.errorNumber() == int(ErrorCode::DamagedIconFile) &&
+           picture.errorText.find("more than 256 images") != std::string::npos;
 }
 
 } // namespace
@@ -95,12 +97,12 @@ void TestDirectoryBounds::imagesPastTheBoundAreRefused()
     const Picture decoded = icons.file.decodeImage(index);
     const Checked<ImageFormat> format = icons.file.imageFormat(index);
     if (read) {
-        QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
-        QCOMPARE(decoded.image.size(), QSize(8, 8));
+        QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
+        QCOMPARE(imageOf(decoded).size(), QSize(8, 8));
         QVERIFY(format);
         QCOMPARE(format->width, 8);
     } else {
-        QVERIFY2(isUnreadRefusal(decoded), qPrintable(decoded.errorText));
+        QVERIFY2(isUnreadRefusal(decoded), decoded.errorText.c_str());
         QVERIFY(!format);
         QCOMPARE(format.failure().errorText, decoded.errorText);
     }
@@ -109,9 +111,9 @@ void TestDirectoryBounds::imagesPastTheBoundAreRefused()
 void TestDirectoryBounds::cellChoosesAmongTheImagesRead()
 {
     const IconBytes icons(moreThanAreRead());
-    const Picture cell = icons.file.decodeForCell(1.0);
-    QVERIFY2(cell.isValid(), qPrintable(cell.errorText));
-    QCOMPARE(cell.image.size(), QSize(8, 8));
+    const Picture cell = forCell(icons.file);
+    QVERIFY2(cell.isValid(), cell.errorText.c_str());
+    QCOMPARE(imageOf(cell).size(), QSize(8, 8));
 }
 
 void TestDirectoryBounds::manyEntriesCostBoundedReads_data()
@@ -143,10 +145,10 @@ void TestDirectoryBounds::manyEntriesCostBoundedReads()
     QVERIFY(icons.isValid());
     QCOMPARE(source.reads, 2 + headersRead);
     QVERIFY(source.bytes <= quint64(18 + 16 * ImagesRead + 56 * headersRead));
-    const Picture cell = icons.decodeForCell(1.0);
+    const Picture cell = forCell(icons);
     QCOMPARE(cell.isValid(), cellShown);
     if (!cellShown)
-        QVERIFY(cell.errorText.contains(QLatin1String("overlapping")));
+        QVERIFY(cell.errorText.find("overlapping") != std::string::npos);
     QVERIFY(isUnreadRefusal(icons.decodeImage(icons.imageCount() - 1)));
 }
 

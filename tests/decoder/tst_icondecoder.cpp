@@ -1,7 +1,5 @@
 #include "icofixtures.h"
 
-#include "decoder/pictureloader.h"
-
 #include <QPainter>
 #include <QRadialGradient>
 #include <QSet>
@@ -117,8 +115,8 @@ QImage decodedImage(const QByteArray &file, qsizetype index = 0)
 {
     const Picture decoded = IconBytes(file).file.decodeImage(index);
     if (!decoded.isValid())
-        qWarning("%s", qPrintable(decoded.errorText));
-    return decoded.image;
+        qWarning("%s", decoded.errorText.c_str());
+    return imageOf(decoded);
 }
 
 // One 1 x 1 image of the given depth with its pixel bits replaced by `pixel`.
@@ -246,12 +244,13 @@ class RecordingSource final : public ByteSource
 {
 public:
     explicit RecordingSource(const QByteArray &data)
-        : m_memory(data)
+        : m_data(data)
+        , m_memory(byteView(m_data))
     {
     }
 
-    quint64 size() const override { return m_memory.size(); }
-    Checked<QByteArray> read(quint64 offset, quint64 count) override
+    std::uint64_t size() const override { return m_memory.size(); }
+    Checked<Bytes> read(std::uint64_t offset, std::uint64_t count) override
     {
         reads.append({offset, count});
         return m_memory.read(offset, count);
@@ -260,6 +259,7 @@ public:
     QList<std::pair<quint64, quint64>> reads; // offset and count
 
 private:
+    QByteArray m_data;
     MemorySource m_memory;
 };
 
@@ -291,9 +291,6 @@ private slots:
     void cellChoice_data();
     void cellChoice();
     void damagedChoiceGivesWayToASoundImage();
-    void cellPicture_data();
-    void cellPicture();
-    void scalesDownSmoothly();
     void readsTheDirectoryThenOnlyTheImageTried();
 };
 
@@ -343,13 +340,13 @@ void TestIconDecoder::decodesEveryDepth()
         e.palette = IcoWriter::standardPalette16();
 
     const Picture decoded = IconBytes(icon(e)).file.decodeImage(0);
-    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
-    QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
+    QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
+    QCOMPARE(imageOf(decoded).format(), QImage::Format_ARGB32);
     QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
     QCOMPARE(decoded.format.kind, ImageKind::Bitmap);
     // Without a mask, images below 32 bits are opaque: their transparent pixels show black.
     const QImage expected = mask || bitsPerPixel == 32 ? source : opaque(source);
-    COMPARE_PIXELS(decoded.image, expected);
+    COMPARE_PIXELS(imageOf(decoded), expected);
 }
 
 void TestIconDecoder::widensFiveBitChannelsByRepeatingBits_data()
@@ -532,11 +529,11 @@ void TestIconDecoder::pngEntries()
     const QByteArray png = IcoWriter::imageFile(source, "PNG");
     for (const QByteArray &file : {iconHolding(png), png}) {
         const Picture decoded = IconBytes(file).file.decodeImage(0);
-        QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
+        QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
         QCOMPARE(decoded.format.kind, ImageKind::Png);
         QCOMPARE(decoded.format.bitsPerPixel, bitsPerPixel);
-        QCOMPARE(decoded.image.format(), QImage::Format_ARGB32);
-        COMPARE_PIXELS(decoded.image, expected);
+        QCOMPARE(imageOf(decoded).format(), QImage::Format_ARGB32);
+        COMPARE_PIXELS(imageOf(decoded), expected);
     }
 }
 
@@ -643,8 +640,8 @@ void TestIconDecoder::handMadePngs()
     QFETCH(QByteArray, png);
     QFETCH(QImage, expected);
     const Picture decoded = IconBytes(png).file.decodeImage(0);
-    QVERIFY2(decoded.isValid(), qPrintable(decoded.errorText));
-    COMPARE_PIXELS(decoded.image, expected);
+    QVERIFY2(decoded.isValid(), decoded.errorText.c_str());
+    COMPARE_PIXELS(imageOf(decoded), expected);
 }
 
 void TestIconDecoder::plainPicturesUnderAnIconName_data()
@@ -694,10 +691,10 @@ void TestIconDecoder::plainPicturesUnderAnIconName()
     QVERIFY(decoded.file.isValid());
     QCOMPARE(decoded.file.imageCount(), 1);
     const Picture image = decoded.file.decodeImage(0);
-    QVERIFY2(image.isValid(), qPrintable(image.errorText));
+    QVERIFY2(image.isValid(), image.errorText.c_str());
     QCOMPARE(image.format.bitsPerPixel, bitsPerPixel);
     QCOMPARE(image.format.kind, ImageKind::Bitmap);
-    COMPARE_PIXELS(image.image, expected.convertToFormat(QImage::Format_ARGB32));
+    COMPARE_PIXELS(imageOf(image), expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestIconDecoder::cursorsShareTheContainer()
@@ -747,10 +744,9 @@ void TestIconDecoder::cellChoice()
     QFETCH(qreal, devicePixelRatio);
     QFETCH(QSize, size);
     QFETCH(int, bitsPerPixel);
-    const Picture chosen =
-        IconBytes(IcoWriter::write(entries)).file.decodeForCell(devicePixelRatio);
-    QVERIFY2(chosen.isValid(), qPrintable(chosen.errorText));
-    QCOMPARE(chosen.image.size(), size);
+    const Picture chosen = forCell(IcoWriter::write(entries), devicePixelRatio);
+    QVERIFY2(chosen.isValid(), chosen.errorText.c_str());
+    QCOMPARE(imageOf(chosen).size(), size);
     QCOMPARE(chosen.format.bitsPerPixel, bitsPerPixel);
 }
 
@@ -759,63 +755,10 @@ void TestIconDecoder::damagedChoiceGivesWayToASoundImage()
     QByteArray file = IcoWriter::write(squares({{32, 32}, {16, 8}}));
     putU16(file, qsizetype(u32At(file, FirstEntry + 12)) + DibDepth, 7);
     const IconBytes icons(file);
-    QCOMPARE(icons.file.decodeImage(0).errorCode, Picture::DamagedIconFile);
-    const Picture chosen = icons.file.decodeForCell(1.0);
+    QCOMPARE(icons.file.decodeImage(0).errorNumber(), int(ErrorCode::DamagedIconFile));
+    const Picture chosen = forCell(icons.file);
     QVERIFY(chosen.isValid());
-    QCOMPARE(chosen.image.size(), QSize(16, 16));
-}
-
-void TestIconDecoder::cellPicture_data()
-{
-    QTest::addColumn<QList<IcoWriter::Entry>>("entries");
-    QTest::addColumn<qreal>("devicePixelRatio");
-    QTest::addColumn<QSize>("pixels");
-    QTest::addColumn<QSize>("drawnSize");
-
-    const QList<IcoWriter::Entry> large = {pngEntry(pattern(256, 256, coloursFor(32, false)))};
-    QTest::newRow("256 at ratio 1: scaled down") << large << 1.0 << QSize(32, 32) << QSize(32, 32);
-    QTest::newRow("256 at ratio 2: scaled to 64") << large << 2.0 << QSize(64, 64) << QSize(32, 32);
-    QTest::newRow("48 at ratio 1: scaled down")
-        << squares({{48, 32}}) << 1.0 << QSize(32, 32) << QSize(32, 32);
-    QTest::newRow("16 at ratio 1: its own size")
-        << squares({{16, 32}}) << 1.0 << QSize(16, 16) << QSize(16, 16);
-    QTest::newRow("16 at ratio 2: as on an ordinary screen")
-        << squares({{16, 32}}) << 2.0 << QSize(16, 16) << QSize(16, 16);
-    QTest::newRow("32 at ratio 2: over the whole cell")
-        << squares({{32, 32}}) << 2.0 << QSize(32, 32) << QSize(32, 32);
-    QTest::newRow("48 at ratio 2: over the whole cell")
-        << squares({{48, 32}}) << 2.0 << QSize(48, 48) << QSize(32, 32);
-    QTest::newRow("64 x 32: keeps its shape")
-        << QList<IcoWriter::Entry>{entry(pattern(64, 32, coloursFor(24, false)), 24)} << 1.0
-        << QSize(32, 16) << QSize(32, 16);
-}
-
-void TestIconDecoder::cellPicture()
-{
-    QFETCH(QList<IcoWriter::Entry>, entries);
-    QFETCH(qreal, devicePixelRatio);
-    QFETCH(QSize, pixels);
-    QFETCH(QSize, drawnSize);
-    const Picture picture = pictureFromData(IcoWriter::write(entries), devicePixelRatio);
-    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
-    QCOMPARE(picture.image.size(), pixels);
-    QCOMPARE(picture.image.deviceIndependentSize().toSize(), drawnSize);
-    QCOMPARE(picture.image.format(), QImage::Format_ARGB32);
-}
-
-void TestIconDecoder::scalesDownSmoothly()
-{
-    // Single black and white columns: a smooth scale gives grey, dropping columns would not.
-    QImage stripes(64, 64, QImage::Format_ARGB32);
-    for (int x = 0; x < 64; ++x) {
-        for (int y = 0; y < 64; ++y)
-            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    }
-    const Picture picture = pictureFromData(icon(entry(stripes, 24)));
-    QCOMPARE(picture.image.size(), QSize(32, 32));
-    for (const QPoint at : {QPoint(0, 0), QPoint(15, 16), QPoint(31, 31)})
-        QVERIFY2(qAbs(qGray(picture.image.pixel(at)) - 128) <= 2,
-                 qPrintable(QString::number(qGray(picture.image.pixel(at)))));
+    QCOMPARE(imageOf(chosen).size(), QSize(16, 16));
 }
 
 // Beyond the directory and each image's header, only the chosen image's bytes are read.
@@ -824,8 +767,8 @@ void TestIconDecoder::readsTheDirectoryThenOnlyTheImageTried()
     const QByteArray file = IcoWriter::write(squares({{16, 8}, {32, 32}, {48, 24}}));
     constexpr quint64 HeaderBytes = 56;
     RecordingSource source(file);
-    const Picture chosen = IconDecoder::IconFile(source).decodeForCell(1.0);
-    QCOMPARE(chosen.image.size(), QSize(32, 32));
+    const Picture chosen = forCell(IconDecoder::IconFile(source));
+    QCOMPARE(imageOf(chosen).size(), QSize(32, 32));
     QList<int> readBeyondHeader;
     for (int i = 0; i < 3; ++i) {
         const quint64 size = u32At(file, FirstEntry + 16 * i + 8);

@@ -92,7 +92,7 @@ void TestImageExtent::pngStreamRunsToItsOwnEnd_data()
         << QList{countedShort(pngEntry(noise(256)), 200'000)} << qsizetype(0) << QList{0};
     QTest::newRow("the rest of the stream not in the file")
         << QList{countedShort(png, EndChunk + 9)} << qsizetype(EndChunk + 9)
-        << QList{Picture::DamagedIconFile};
+        << QList{int(ErrorCode::DamagedIconFile)};
     QTest::newRow("the end chunk not in the file: what came before holds the image")
         << QList{countedShort(png, EndChunk)} << qsizetype(EndChunk) << QList{0};
 }
@@ -110,16 +110,16 @@ void TestImageExtent::pngStreamRunsToItsOwnEnd()
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
     out.close();
 
-    MemorySource memory(content);
-    FileSource file(QFile::encodeName(path));
+    MemorySource memory(byteView(content));
+    FileSource file(QFile::encodeName(path).toStdString());
     for (ByteSource *source : std::initializer_list<ByteSource *>{&memory, &file}) {
         const IconDecoder::IconFile icons(*source);
         QCOMPARE(icons.imageCount(), entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const Picture decoded = icons.decodeImage(i);
-            QCOMPARE(decoded.errorCode, codes[i]);
+            QCOMPARE(decoded.errorNumber(), codes[i]);
             if (decoded.isValid())
-                COMPARE_PIXELS(decoded.image, entries[i].image);
+                COMPARE_PIXELS(imageOf(decoded), entries[i].image);
         }
     }
 }

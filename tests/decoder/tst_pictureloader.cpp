@@ -1,7 +1,6 @@
 #include "icofixtures.h"
 
 #include "decoder/bytesource.h"
-#include "decoder/pictureloader.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -65,7 +64,7 @@ std::optional<TwoCodes> loadAsNobody(const QByteArray &unreadable, const QByteAr
         ::close(channel[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
             ::_exit(1);
-        const TwoCodes codes{loadPicture(unreadable).errorCode, loadPicture(readable).errorCode};
+        const TwoCodes codes{loadFile(unreadable).errorNumber(), loadFile(readable).errorNumber()};
         const bool sent = ::write(channel[1], &codes, sizeof codes) == ssize_t(sizeof codes);
         ::_exit(sent ? 0 : 1);
     }
@@ -103,10 +102,10 @@ void TestPictureLoader::loadsAnIcon()
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "red.ico");
     writeFile(path, redIcon());
-    const Picture picture = loadPicture(path, 1.0);
-    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
-    QCOMPARE(picture.image.size(), QSize(32, 32));
-    QCOMPARE(picture.image.pixel(5, 5), qRgb(255, 0, 0));
+    const Picture picture = loadFile(path);
+    QVERIFY2(picture.isValid(), picture.errorText.c_str());
+    QCOMPARE(imageOf(picture).size(), QSize(32, 32));
+    QCOMPARE(imageOf(picture).pixel(5, 5), qRgb(255, 0, 0));
 }
 
 void TestPictureLoader::loadsANameThatIsNotUtf8()
@@ -116,8 +115,8 @@ void TestPictureLoader::loadsANameThatIsNotUtf8()
     // QTemporaryDir cannot see such names to remove them.
     const auto removeFile = qScopeGuard([&path] { ::unlink(path.constData()); });
     writeFile(path, redIcon());
-    const Picture picture = loadPicture(path);
-    QVERIFY2(picture.isValid() && !picture.image.isNull(), qPrintable(picture.errorText));
+    const Picture picture = loadFile(path);
+    QVERIFY2(picture.isValid() && !picture.image.isNull(), picture.errorText.c_str());
 }
 
 void TestPictureLoader::refusesWithItsCode_data()
@@ -125,35 +124,35 @@ void TestPictureLoader::refusesWithItsCode_data()
     QTest::addColumn<Make>("make");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("missing") << Make([](const QByteArray &) {}) << Picture::FileNotFound;
+    QTest::newRow("missing") << Make([](const QByteArray &) {}) << int(ErrorCode::FileNotFound);
     QTest::newRow("folder") << Make([](const QByteArray &path) {
         QCOMPARE(::mkdir(path.constData(), 0755), 0);
-    }) << Picture::PathFileAccessError;
+    }) << int(ErrorCode::PathFileAccessError);
     // Opening a pipe for reading would wait for a writer, reading it would wait for data.
     QTest::newRow("FIFO") << Make([](const QByteArray &path) {
         QCOMPARE(::mkfifo(path.constData(), 0644), 0);
-    }) << Picture::PathFileAccessError;
+    }) << int(ErrorCode::PathFileAccessError);
     QTest::newRow("link to /dev/zero") << Make([](const QByteArray &path) {
         QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
-    }) << Picture::PathFileAccessError;
+    }) << int(ErrorCode::PathFileAccessError);
     QTest::newRow("link loop") << Make([](const QByteArray &path) {
         QCOMPARE(::symlink(path.constData(), path.constData()), 0);
-    }) << Picture::PathFileAccessError;
+    }) << int(ErrorCode::PathFileAccessError);
     QTest::newRow("dangling link") << Make([](const QByteArray &path) {
         QCOMPARE(::symlink(QByteArray(path + ".gone").constData(), path.constData()), 0);
-    }) << Picture::FileNotFound;
+    }) << int(ErrorCode::FileNotFound);
     // No icon is that large: such a file is no icon file, and none of it is read.
     QTest::newRow("10 GB sparse file") << Make([](const QByteArray &path) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         QVERIFY(fd >= 0);
         QCOMPARE(::ftruncate(fd, off_t(10) << 30), 0);
         ::close(fd);
-    }) << Picture::NotAnIconFile;
+    }) << int(ErrorCode::NotAnIconFile);
     QTest::newRow("a sound icon, just too large") << Make([](const QByteArray &path) {
         writeFile(path, redIcon() + QByteArray(FileSource::MaxSize, '\0'));
-    }) << Picture::NotAnIconFile;
+    }) << int(ErrorCode::NotAnIconFile);
     QTest::newRow("empty file") << Make([](const QByteArray &path) { writeFile(path, {}); })
-                                << Picture::NotAnIconFile;
+                                << int(ErrorCode::NotAnIconFile);
 }
 
 void TestPictureLoader::refusesWithItsCode()
@@ -163,9 +162,9 @@ void TestPictureLoader::refusesWithItsCode()
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "x.ico");
     make(path);
-    const Picture picture = loadPicture(path);
-    QCOMPARE(picture.errorCode, code);
-    QVERIFY(!picture.errorText.isEmpty());
+    const Picture picture = loadFile(path);
+    QCOMPARE(picture.errorNumber(), code);
+    QVERIFY(!picture.errorText.empty());
     QVERIFY(picture.image.isNull());
 }
 
@@ -178,13 +177,13 @@ void TestPictureLoader::refusesAFileItMayNotRead()
     writeFile(unreadable, redIcon(), 0);
     writeFile(readable, redIcon());
     if (::geteuid() != 0) {
-        QCOMPARE(loadPicture(unreadable).errorCode, Picture::PermissionDenied);
+        QCOMPARE(loadFile(unreadable).errorNumber(), int(ErrorCode::PermissionDenied));
         return;
     }
     const std::optional<TwoCodes> codes = loadAsNobody(unreadable, readable);
     if (!codes)
         QSKIP("running as root, and no unprivileged user (65534) to run this case as");
-    QCOMPARE(codes->unreadable, Picture::PermissionDenied);
+    QCOMPARE(codes->unreadable, int(ErrorCode::PermissionDenied));
     QCOMPARE(codes->readable, 0);
 }
 
@@ -196,8 +195,8 @@ void TestPictureLoader::fileDeletedAfterTheListWasTaken()
     writeFile(kept, redIcon());
     writeFile(deleted, redIcon());
     QCOMPARE(::unlink(deleted.constData()), 0);
-    QVERIFY(loadPicture(kept).isValid());
-    QCOMPARE(loadPicture(deleted).errorCode, Picture::FileNotFound);
+    QVERIFY(loadFile(kept).isValid());
+    QCOMPARE(loadFile(deleted).errorNumber(), int(ErrorCode::FileNotFound));
 }
 
 void TestPictureLoader::readsTheFileAgainEachTime()
@@ -205,11 +204,11 @@ void TestPictureLoader::readsTheFileAgainEachTime()
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "x.ico");
     writeFile(path, redIcon());
-    QCOMPARE(loadPicture(path).image.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(imageOf(loadFile(path)).pixel(0, 0), qRgb(255, 0, 0));
     writeFile(path, icon(entry(filled(16, 16, qRgb(0, 0, 255)), 24)));
-    const Picture again = loadPicture(path);
-    QCOMPARE(again.image.size(), QSize(16, 16));
-    QCOMPARE(again.image.pixel(0, 0), qRgb(0, 0, 255));
+    const Picture again = loadFile(path);
+    QCOMPARE(imageOf(again).size(), QSize(16, 16));
+    QCOMPARE(imageOf(again).pixel(0, 0), qRgb(0, 0, 255));
 }
 
 void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
@@ -227,8 +226,8 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
         << QSize(32, 32);
     QTest::newRow("the cell's image after a large one")
         << QList<IcoWriter::Entry>{square(200, 32), square(16, 8), square(32, 24)} << QSize(32, 32);
-    QTest::newRow("a large image, scaled down")
-        << QList<IcoWriter::Entry>{square(200, 32)} << QSize(32, 32);
+    QTest::newRow("a large image alone")
+        << QList<IcoWriter::Entry>{square(200, 32)} << QSize(200, 200);
     QList<IcoWriter::Entry> many(255, square(8, 32));
     many.append(square(32, 4));
     QTest::newRow("the most images read, the cell's last") << many << QSize(32, 32);
@@ -244,10 +243,10 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives()
     const QByteArray content = IcoWriter::write(entries);
     QVERIFY(content.size() > 40 * 1024); // more than is read first
     writeFile(path, content);
-    const Picture loaded = loadPicture(path);
-    QVERIFY2(loaded.isValid(), qPrintable(loaded.errorText));
-    QCOMPARE(loaded.image.size(), size);
-    QCOMPARE(loaded.image, pictureFromData(content).image);
+    const Picture loaded = loadFile(path);
+    QVERIFY2(loaded.isValid(), loaded.errorText.c_str());
+    QCOMPARE(imageOf(loaded).size(), size);
+    QCOMPARE(imageOf(loaded), imageOf(forCell(content)));
 }
 
 QTEST_MAIN(TestPictureLoader)

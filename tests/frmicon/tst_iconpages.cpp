@@ -1,6 +1,7 @@
 #include "decoder/bytesource.h"
-#include "decoder/pictureloader.h"
+#include "frmicon/cellpicture.h"
 #include "frmicon/iconcell.h"
+#include "pictureimage/pictureimage.h"
 #include "resources/resources.h"
 #include "tests/frmicon/browserfixture.h"
 #include "tests/support/modalwatcher.h"
@@ -292,8 +293,8 @@ void TestIconPages::unshowableFileGetsItsPlaceholder()
 
     const Picture fromFile = pictureFromData(placeholderFile);
     const QImage expected = fromFile.isValid()
-                                ? fromFile.image
-                                : pictureFromData(builtinPlaceholder(placeholder)).image;
+                                ? toQImage(fromFile.image)
+                                : toQImage(pictureFromData(builtinPlaceholder(placeholder)).image);
     QVERIFY(!expected.isNull());
 
     browser.expectChooser(folder.path());
@@ -326,15 +327,15 @@ void TestIconPages::fileDeletedAfterLoadingEndsThePage()
         QVERIFY(folder.remove(IconFolder::iconName(1)));
         const Picture missing =
             loadPicture(QFile::encodeName(folder.filePath(IconFolder::iconName(1))));
-        code = missing.errorCode;
+        code = missing.errorNumber();
         browser.toolkit.expectMessage(
-            missing.errorText + QStringLiteral(" - ") + IconFolder::iconName(1), MessageStyle::Stop,
-            QStringLiteral("Error ") + QString::number(code));
+            errorText(missing) + QStringLiteral(" - ") + IconFolder::iconName(1),
+            MessageStyle::Stop, QStringLiteral("Error ") + QString::number(code));
     });
     browser.loadIcons();
     QVERIFY(code != 0);
-    QVERIFY(code != Picture::NotAnIconFile);
-    QVERIFY(code != Picture::DamagedIconFile);
+    QVERIFY(code != int(ErrorCode::NotAnIconFile));
+    QVERIFY(code != int(ErrorCode::DamagedIconFile));
     QVERIFY(!browser.toolkit.messages().constFirst().text.isEmpty());
 
     QCOMPARE(browser.pageLine().text(), pageLineText(1, 1));
@@ -350,9 +351,10 @@ void TestIconPages::unreadableFolderSaysWhy_data()
     QTest::addColumn<bool>("removed");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("code");
-    QTest::newRow("removed") << true << QStringLiteral("Path not found") << Picture::PathNotFound;
+    QTest::newRow("removed") << true << QStringLiteral("Path not found")
+                             << int(ErrorCode::PathNotFound);
     QTest::newRow("no permission")
-        << false << QStringLiteral("Permission denied") << Picture::PermissionDenied;
+        << false << QStringLiteral("Permission denied") << int(ErrorCode::PermissionDenied);
 }
 
 void TestIconPages::unreadableFolderSaysWhy()

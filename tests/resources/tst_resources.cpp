@@ -1,4 +1,5 @@
-#include "decoder/pictureloader.h"
+#include "decoder/iconfile.h"
+#include "pictureimage/pictureimage.h"
 #include "resources/resources.h"
 
 #include <QCoreApplication>
@@ -55,10 +56,12 @@ void TestResources::placeholderIsBuiltInAndBesideTheProgram()
     QVERIFY2(besideTheProgram.open(QIODevice::ReadOnly), qPrintable(besideTheProgram.fileName()));
     QCOMPARE(besideTheProgram.readAll(), builtIn);
 
-    const Picture picture = pictureFromData(builtIn);
-    QVERIFY2(picture.isValid(), qPrintable(picture.errorText));
-    QCOMPARE(picture.image.size(), QSize(32, 32));
-    QVERIFY(picture.image.hasAlphaChannel());
+    MemorySource source(byteView(builtIn));
+    const Picture picture = IconDecoder::IconFile(source).decodeFirstSound({});
+    QVERIFY2(picture.isValid(), picture.errorText.c_str());
+    const QImage image = toQImage(picture.image);
+    QCOMPARE(image.size(), QSize(32, 32));
+    QVERIFY(image.hasAlphaChannel());
 }
 
 void TestResources::noOtherFileIsBuiltIn_data()

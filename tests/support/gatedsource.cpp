@@ -9,12 +9,12 @@ class GatedSource final : public ByteSource
 public:
     GatedSource(ReadGate &gate, const QByteArray &path)
         : m_gate(gate)
-        , m_file(path)
+        , m_file(path.toStdString())
     {
     }
 
-    quint64 size() const override { return m_file.size(); }
-    Checked<QByteArray> read(quint64 offset, quint64 count) override
+    std::uint64_t size() const override { return m_file.size(); }
+    Checked<Bytes> read(std::uint64_t offset, std::uint64_t count) override
     {
         m_gate.pass();
         return m_file.read(offset, count);

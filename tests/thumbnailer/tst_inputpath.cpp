@@ -48,7 +48,7 @@ void TestInputPath::inputPath()
     const Checked<QByteArray> result = Thumbnail::inputPath(argument);
     if (path.isEmpty()) {
         QVERIFY(!result);
-        QCOMPARE(result.failure().errorCode, Picture::BadFileName);
+        QCOMPARE(result.failure().errorCode, ErrorCode::BadFileName);
     } else {
         QVERIFY(result);
         QCOMPARE(*result, path);

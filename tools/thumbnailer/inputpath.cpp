@@ -18,8 +18,7 @@ bool isScheme(QByteArrayView text)
 
 Picture badName(const char *reason)
 {
-    return Picture::failure(Picture::BadFileName,
-                            QStringLiteral("Bad file name: ") + QLatin1StringView(reason));
+    return Picture::failure(ErrorCode::BadFileName, std::string("Bad file name: ") + reason);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "pictureimage/pictureimage.h"
 #include "tools/pngfile.h"
 #include "tools/thumbnailer/inputpath.h"
 #include "tools/thumbnailer/thumbnail.h"
@@ -73,16 +74,17 @@ int main(int argc, char **argv)
     }
     const Checked<QByteArray> path = Thumbnail::inputPath(options->input);
     if (!path)
-        return fail(options->input, path.failure().errorText);
-    FileSource source(*path);
+        return fail(options->input, errorText(path.failure()));
+    FileSource source(path->toStdString());
     const IconDecoder::IconFile file(source);
     const Picture picture = Thumbnail::render(file, options->size);
     if (!picture.isValid()) {
-        return fail(options->input,
-                    QStringLiteral("error %1 %2").arg(picture.errorCode).arg(picture.errorText));
+        return fail(
+            options->input,
+            QStringLiteral("error %1 %2").arg(picture.errorNumber()).arg(errorText(picture)));
     }
     const QString writeFailure =
-        PngFile::write(picture.image, options->output, PngFile::Existing::WriteInPlace);
+        PngFile::write(toQImage(picture.image), options->output, PngFile::Existing::WriteInPlace);
     if (!writeFailure.isEmpty())
         return fail(options->output, QStringLiteral("cannot write: ") + writeFailure);
     return ExitWritten;

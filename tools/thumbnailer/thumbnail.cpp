@@ -1,7 +1,9 @@
 #include "tools/thumbnailer/thumbnail.h"
 
-#include "decoder/scaling.h"
+#include "pictureimage/scaling.h"
 #include "tools/thumbnailer/thumbnailchoice.h"
+
+#include <vector>
 
 namespace Thumbnail {
 namespace {
@@ -10,8 +12,8 @@ namespace {
 QList<std::optional<ImageFormat>> formatsOf(const IconDecoder::IconFile &file)
 {
     QList<std::optional<ImageFormat>> formats;
-    formats.reserve(file.imageCount());
-    for (qsizetype i = 0; i < file.imageCount(); ++i) {
+    formats.reserve(qsizetype(file.imageCount()));
+    for (std::size_t i = 0; i < file.imageCount(); ++i) {
         const Checked<ImageFormat> format = file.imageFormat(i);
         formats.append(format ? std::optional(*format) : std::nullopt);
     }
@@ -24,9 +26,11 @@ Picture render(const IconDecoder::IconFile &file, int size)
 {
     if (!file.isValid())
         return file.failure();
-    Picture picture = file.decodeFirstSound(preferenceOrder(formatsOf(file), size));
+    const QList<qsizetype> order = preferenceOrder(formatsOf(file), size);
+    const std::vector<std::size_t> preferred(order.begin(), order.end());
+    Picture picture = file.decodeFirstSound(preferred);
     if (picture.isValid())
-        scaleDownToFit(picture.image, size);
+        picture.image = scaledDownToFit(picture.image, size);
     return picture;
 }
 
