@@ -2,12 +2,13 @@
 
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "pictureimage/pictureimage.h"
 
 #include <algorithm>
 #include <tuple>
 
-static_assert(IconImages::NotAnIconFile == Picture::NotAnIconFile);
-static_assert(IconImages::DamagedIconFile == Picture::DamagedIconFile);
+static_assert(IconImages::NotAnIconFile == int(ErrorCode::NotAnIconFile));
+static_assert(IconImages::DamagedIconFile == int(ErrorCode::DamagedIconFile));
 
 namespace {
 StoredForm storedForm(const ImageFormat &format)
@@ -25,46 +26,55 @@ QString notDecodedText()
 IconImages IconImages::read(const QByteArray &path)
 {
     IconImages result;
-    FileSource source(path);
+    FileSource source(path.toStdString());
     const IconDecoder::IconFile file(source);
     if (!file.isValid()) {
-        result.m_failureCode = file.failure().errorCode;
-        result.m_failureText = file.failure().errorText;
+        result.setFailure(file.failure());
         return result;
     }
-    const qsizetype listed = std::min(file.imageCount(), MaxImages);
+    const std::size_t count = file.imageCount();
+    const std::size_t listed = std::min(count, std::size_t(MaxImages));
     qint64 pixelsLeft = PixelBudget;
-    for (qsizetype index = 0; index < listed; ++index) {
+    for (std::size_t index = 0; index < listed; ++index) {
         IconImage image;
+        if (const std::optional<IconDecoder::DirectoryEntry> entry = file.directoryEntry(index)) {
+            image.byteSize = entry->byteSize;
+            if (file.isCursor())
+                image.hotSpot = QPoint(entry->hotSpot.x, entry->hotSpot.y);
+        }
         const Checked<ImageFormat> format = file.imageFormat(index);
         if (!format) {
-            image.failure = format.failure().errorText;
+            image.failure = errorText(format.failure());
         } else if (qint64(format->width) * format->height > pixelsLeft) {
             image.form = storedForm(*format);
             image.failure = notDecodedText();
         } else {
             const Picture picture = file.decodeImage(index);
             image.form = storedForm(picture.isValid() ? picture.format : *format);
-            image.image = picture.image;
-            image.failure = picture.errorText;
+            image.image = toQImage(picture.image);
+            image.failure = errorText(picture);
             pixelsLeft -= qint64(picture.image.width()) * picture.image.height();
         }
         result.m_images.append(image);
     }
-    if (file.imageCount() > listed) {
-        result.m_unreadCount = file.imageCount() - listed;
-        result.m_unreadReason = file.decodeImage(listed).errorText;
+    if (count > listed) {
+        result.m_unreadCount = qsizetype(count - listed);
+        result.m_unreadReason = errorText(file.decodeImage(listed));
     }
     // A file none of whose images decodes is damaged throughout: it says so as the grid's loader
     // does, by its first image's failure.
     const auto sound = [](const IconImage &image) { return image.isSound(); };
     if (std::none_of(result.m_images.cbegin(), result.m_images.cend(), sound)) {
-        const Picture first = file.decodeImage(0);
-        result.m_failureCode = first.errorCode;
-        result.m_failureText = first.errorText;
+        result.setFailure(file.decodeImage(0));
         result.m_images.clear();
     }
     return result;
+}
+
+void IconImages::setFailure(const Picture &failure)
+{
+    m_failureCode = failure.errorNumber();
+    m_failureText = errorText(failure);
 }
 
 std::optional<qsizetype> IconImages::largestSound() const

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
 
 #include <optional>
+
+struct Picture;
 
 // How one image of an icon file is stored, as its own header says.
 struct StoredForm
@@ -21,8 +24,12 @@ struct StoredForm
 struct IconImage
 {
     std::optional<StoredForm> form; // unknown when the image's header itself is damaged
-    QImage image;                   // not premultiplied; null when the image failed
-    QString failure;                // the decoder's reason, when the image failed
+    // What the file's directory says: the image's size in bytes, and a cursor's hot spot. A
+    // PNG or BMP picture under an icon's name has no directory.
+    std::optional<quint32> byteSize;
+    std::optional<QPoint> hotSpot;
+    QImage image;    // not premultiplied; null when the image failed
+    QString failure; // the decoder's reason, when the image failed
 
     bool isSound() const { return !image.isNull(); }
 };
@@ -63,6 +70,8 @@ public:
     std::optional<qsizetype> largestSound() const;
 
 private:
+    void setFailure(const Picture &failure);
+
     QList<IconImage> m_images;
     qsizetype m_unreadCount = 0;
     QString m_unreadReason;

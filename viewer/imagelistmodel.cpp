@@ -5,29 +5,32 @@
 #include <QMimeData>
 
 namespace {
-// The size, then the depth and stored form with `bits` between them, then why the image failed.
-QStringList describe(const IconImage &image, const QString &bits)
+// The size, then the depth and stored form with `bits` between them.
+QStringList formFacts(const IconImage &image, const QString &bits)
 {
-    QStringList parts;
-    if (const std::optional<StoredForm> &form = image.form)
-        parts << QString::number(form->width) + QStringLiteral(" × ") +
-                     QString::number(form->height)
-              << QString::number(form->bitsPerPixel) + bits +
-                     (form->png ? QStringLiteral("PNG") : QStringLiteral("bitmap"));
-    if (!image.isSound())
-        parts << image.failure;
-    return parts;
+    const std::optional<StoredForm> &form = image.form;
+    if (!form)
+        return {};
+    return {QString::number(form->width) + QStringLiteral(" × ") + QString::number(form->height),
+            QString::number(form->bitsPerPixel) + bits +
+                (form->png ? QStringLiteral("PNG") : QStringLiteral("bitmap"))};
 }
 
-// What the item says of its image, in lines on the screen and in one phrase to a screen reader.
-QString facts(const IconImage &image)
+// What the file's directory says of the image.
+QStringList directoryFacts(const IconImage &image)
 {
-    return describe(image, QStringLiteral(" bits, ")).join(QLatin1Char('\n'));
+    QStringList facts;
+    if (image.byteSize)
+        facts << QString::number(*image.byteSize) + QStringLiteral(" bytes");
+    if (image.hotSpot)
+        facts << QStringLiteral("hot spot ") + QString::number(image.hotSpot->x()) +
+                     QStringLiteral(", ") + QString::number(image.hotSpot->y());
+    return facts;
 }
 
-QString spokenName(const IconImage &image)
+QStringList failure(const IconImage &image)
 {
-    return describe(image, QStringLiteral(" bits per pixel, ")).join(QStringLiteral(", "));
+    return image.isSound() ? QStringList() : QStringList{image.failure};
 }
 } // namespace
 
@@ -52,9 +55,15 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
     const IconImage &image = m_images.images().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return facts(image);
+        return (formFacts(image, QStringLiteral(" bits, ")) + directoryFacts(image) +
+                failure(image))
+            .join(QLatin1Char('\n'));
+    // A screen reader names the image by its size and depth, and says the rest after.
     case Qt::AccessibleTextRole:
-        return spokenName(image);
+        return (formFacts(image, QStringLiteral(" bits per pixel, ")) + failure(image))
+            .join(QStringLiteral(", "));
+    case Qt::AccessibleDescriptionRole:
+        return directoryFacts(image).join(QStringLiteral(", "));
     case ImageRole:
         return image.image;
     case FailureRole:

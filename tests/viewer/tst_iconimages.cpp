@@ -14,6 +14,7 @@ private slots:
     void listsEveryImage_data();
     void listsEveryImage();
     void imagesArePixelExact();
+    void directoryFacts();
     void failingFiles_data();
     void failingFiles();
     void decodesWithinAPixelBudget();
@@ -93,6 +94,24 @@ void TestIconImages::imagesArePixelExact()
     for (qsizetype index = 0; index < entries.size(); ++index)
         QVERIFY2(samePixels(images.images()[index].image, entries[index].image),
                  qPrintable(QString::number(index)));
+}
+
+void TestIconImages::directoryFacts()
+{
+    IcoWriter::Entry pointer = bitmap(32, 4);
+    pointer.hotSpot = QPoint(9, 2);
+    const IconFolder folder;
+    const IconImages icon =
+        IconImages::read(folder.write(QStringLiteral("icon.ico"), IcoWriter::write({pointer})));
+    QCOMPARE(icon.images()[0].byteSize, quint32(IcoWriter::imageData(pointer).size()));
+    QCOMPARE(icon.images()[0].hotSpot, std::nullopt); // an icon's entries have none
+    const IconImages cursor = IconImages::read(folder.write(
+        QStringLiteral("pointer.cur"), IcoWriter::write({pointer}, IcoWriter::Type::Cursor)));
+    QCOMPARE(cursor.images()[0].hotSpot, QPoint(9, 2));
+    const IconImages picture = IconImages::read(
+        folder.write(QStringLiteral("picture.ico"), IcoWriter::imageFile(stripes(8), "PNG")));
+    QCOMPARE(picture.images()[0].byteSize, std::nullopt);
+    QCOMPARE(picture.images()[0].hotSpot, std::nullopt);
 }
 
 void TestIconImages::failingFiles_data()

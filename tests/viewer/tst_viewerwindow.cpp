@@ -97,6 +97,7 @@ private slots:
     void cleanup();
     void showsEveryImageWithItsFacts();
     void anImageThatFailsShowsWhy();
+    void aCursorShowsItsHotSpots();
     void aFileWithoutImagesShowsOneMessage_data();
     void aFileWithoutImagesShowsOneMessage();
     void screenReadersHearEveryImage();
@@ -125,10 +126,11 @@ void TestViewerWindow::showsEveryImageWithItsFacts()
     QCOMPARE(viewer.window.windowTitle(), u"test.ico - Trovella Viewer"_s);
     QVERIFY(viewer.list().isVisible());
     QCOMPARE(viewer.list().model()->rowCount(), 4);
-    QCOMPARE(viewer.facts(0), u"16 × 16\n8 bits, bitmap"_s);
-    QCOMPARE(viewer.facts(1), u"32 × 32\n32 bits, bitmap"_s);
-    QCOMPARE(viewer.facts(2), u"48 × 48\n32 bits, bitmap"_s);
-    QCOMPARE(viewer.facts(3), u"256 × 256\n32 bits, PNG"_s);
+    const QList<IcoWriter::Entry> entries = applicationEntries();
+    QCOMPARE(viewer.facts(0), u"16 × 16\n8 bits, bitmap\n"_s + byteCount(entries[0]));
+    QCOMPARE(viewer.facts(1), u"32 × 32\n32 bits, bitmap\n"_s + byteCount(entries[1]));
+    QCOMPARE(viewer.facts(2), u"48 × 48\n32 bits, bitmap\n"_s + byteCount(entries[2]));
+    QCOMPARE(viewer.facts(3), u"256 × 256\n32 bits, PNG\n"_s + byteCount(entries[3]));
     QCOMPARE(viewer.selected(), 3);
     QCOMPARE(viewer.window.statusBar()->currentMessage(), u"4 images"_s);
     // Side by side, in file order, each at its own size and the small one at twice its size.
@@ -143,7 +145,7 @@ void TestViewerWindow::anImageThatFailsShowsWhy()
     Viewer viewer(IcoWriter::write({bitmap(16, 4), truncatedPng(48), bitmap(32, 32)}));
     QCOMPARE(viewer.list().model()->rowCount(), 3);
     QVERIFY(viewer.image(1).isNull());
-    QVERIFY2(viewer.facts(1).startsWith(u"48 × 48\n32 bits, PNG\nDamaged icon file: "_s),
+    QVERIFY2(viewer.facts(1).startsWith(u"48 × 48\n32 bits, PNG\n60 bytes\nDamaged icon file: "_s),
              qPrintable(viewer.facts(1)));
     QVERIFY(samePixels(viewer.image(0), bitmap(16, 4).image));
     QVERIFY(samePixels(viewer.image(2), bitmap(32, 32).image));
@@ -153,6 +155,22 @@ void TestViewerWindow::anImageThatFailsShowsWhy()
     QVERIFY(!viewer.action(u"saveImage"_s).isEnabled());
     QVERIFY(!viewer.action(u"copyImage"_s).isEnabled());
     QVERIFY(viewer.action(u"saveAllImages"_s).isEnabled());
+}
+
+void TestViewerWindow::aCursorShowsItsHotSpots()
+{
+    IcoWriter::Entry arrow = bitmap(32, 1);
+    arrow.hotSpot = QPoint(3, 5);
+    IcoWriter::Entry large = bitmap(48, 32);
+    large.hotSpot = QPoint(4, 7);
+    Viewer viewer(IcoWriter::write({arrow, large}, IcoWriter::Type::Cursor), u"arrow.cur"_s);
+    QCOMPARE(viewer.facts(0),
+             u"32 × 32\n1 bits, bitmap\n"_s + byteCount(arrow) + u"\nhot spot 3, 5"_s);
+    QCOMPARE(viewer.facts(1),
+             u"48 × 48\n32 bits, bitmap\n"_s + byteCount(large) + u"\nhot spot 4, 7"_s);
+    QCOMPARE(viewer.item(1).data(Qt::AccessibleDescriptionRole).toString(),
+             byteCount(large) + u", hot spot 4, 7"_s);
+    QCOMPARE(viewer.selected(), 1);
 }
 
 void TestViewerWindow::aFileWithoutImagesShowsOneMessage_data()

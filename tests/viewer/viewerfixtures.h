@@ -111,9 +111,20 @@ private:
 };
 
 // A multi-size icon as applications ship them: bitmaps first, the large PNG last.
+inline QList<IcoWriter::Entry> applicationEntries()
+{
+    return {bitmap(16, 8), bitmap(32, 32), bitmap(48, 32), png(256)};
+}
+
 inline QByteArray applicationIcon()
 {
-    return IcoWriter::write({bitmap(16, 8), bitmap(32, 32), bitmap(48, 32), png(256)});
+    return IcoWriter::write(applicationEntries());
+}
+
+// The bytes the directory counts for the entry.
+inline QString byteCount(const IcoWriter::Entry &entry)
+{
+    return QString::number(IcoWriter::imageData(entry).size()) + QStringLiteral(" bytes");
 }
 
 } // namespace ViewerFixtures
