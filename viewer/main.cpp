@@ -1,3 +1,4 @@
+#include "resources/resources.h"
 #include "toolkit/displayplatform.h"
 #include "toolkit/qttoolkit.h"
 #include "viewer/viewersession.h"
@@ -40,8 +41,13 @@ int main(int argc, char *argv[])
     }
     // Desktops find the program's entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(VIEWER_ID));
+    // The windows open one by one: the program ends once they all have, and have been closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Every window's icon, decoded once rather than for each of a hundred windows.
+    QApplication::setWindowIcon(programIcon());
     QtToolkit toolkit;
     ViewerSession session(toolkit);
+    QObject::connect(&session, &ViewerSession::finished, &app, &QCoreApplication::quit);
     session.open(paths);
     return app.exec();
 }

@@ -3,26 +3,43 @@
 #include "viewer/iconimages.h"
 #include "viewer/viewerwindow.h"
 
-ViewerSession::ViewerSession(Toolkit &toolkit, ImageReader read)
-    : m_toolkit(toolkit)
+ViewerSession::ViewerSession(Toolkit &toolkit, ImageReader read, QObject *parent)
+    : QObject(parent)
+    , m_toolkit(toolkit)
     , m_read(read ? std::move(read) : ImageReader(&IconImages::read))
 {
+    m_opener.setInterval(0);
+    connect(&m_opener, &QTimer::timeout, this, &ViewerSession::openNext);
 }
 
 ViewerSession::~ViewerSession() = default;
 
-QList<ViewerWindow *> ViewerSession::open(const QByteArrayList &paths)
+void ViewerSession::open(const QByteArrayList &paths)
 {
-    QList<ViewerWindow *> windows;
-    for (const QByteArray &path : paths) {
-        auto *window = new ViewerWindow(m_toolkit, path);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        // A window closed before its file is read drops the result with it.
-        m_reader.start([read = m_read, path] { return read(path); })
-            .future.then(window,
-                         [window](IconImages images) { window->showImages(std::move(images)); });
-        windows.append(window);
-    }
-    return windows;
+    m_waiting.append(paths);
+    if (!m_waiting.isEmpty())
+        m_opener.start();
+}
+
+void ViewerSession::openNext()
+{
+    const QByteArray path = m_waiting.takeFirst();
+    if (m_waiting.isEmpty())
+        m_opener.stop();
+    auto *window = new ViewerWindow(m_toolkit, path);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ++m_windows;
+    connect(window, &QObject::destroyed, this, &ViewerSession::windowGone);
+    window->show();
+    // A window closed before its file is read drops the result with it.
+    m_reader.start([read = m_read, path] { return read(path); })
+        .future.then(window,
+                     [window](IconImages images) { window->showImages(std::move(images)); });
+}
+
+void ViewerSession::windowGone()
+{
+    --m_windows;
+    if (m_windows == 0 && m_waiting.isEmpty())
+        emit finished();
 }

@@ -1,6 +1,5 @@
 #include "viewer/viewerwindow.h"
 
-#include "resources/resources.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/visiblename.h"
 #include "viewer/iconimages.h"
@@ -73,7 +72,6 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, const QByteArray &path, QWidget *pa
     m_fileName = file.fileName();
     m_folder = file.absolutePath();
     setWindowTitle(visibleName(m_fileName) + QStringLiteral(" - ") + ProgramTitle);
-    setWindowIcon(programIcon());
 
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setAlignment(Qt::AlignCenter);

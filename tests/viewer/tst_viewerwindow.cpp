@@ -13,11 +13,13 @@
 #include <QListView>
 #include <QMimeData>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -401,6 +403,18 @@ void TestViewerWindow::readableUnderADarkPalette()
     QVERIFY2(lightest > 200, qPrintable(QString::number(lightest)));
 }
 
+namespace {
+QList<ViewerWindow *> viewerWindows()
+{
+    QList<ViewerWindow *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ViewerWindow *>(widget))
+            windows << window;
+    }
+    return windows;
+}
+} // namespace
+
 void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
 {
     const IconFolder folder;
@@ -414,25 +428,37 @@ void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
         released->acquire();
         return IconImages::read(path);
     });
-    const QList<ViewerWindow *> windows = session.open(paths);
-    QCOMPARE(windows.size(), 100);
-    // Every window shows, saying it reads its file, and the event loop goes on meanwhile.
-    bool ticked = false;
-    QTimer::singleShot(0, [&ticked] { ticked = true; });
-    QTRY_VERIFY(ticked);
-    for (ViewerWindow *window : windows) {
+    QSignalSpy finished(&session, &ViewerSession::finished);
+    // The windows open one at a time, the event loop turning in between.
+    QList<qsizetype> seen;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&seen] { seen << viewerWindows().size(); });
+    watch.start();
+    session.open(paths);
+    QVERIFY(viewerWindows().isEmpty());
+    QTRY_COMPARE(viewerWindows().size(), 100);
+    watch.stop();
+    QVERIFY2(std::count_if(seen.cbegin(), seen.cend(),
+                           [](qsizetype n) { return n > 0 && n < 100; }) > 10,
+             "the event loop did not turn while the windows opened");
+    // Each window says it reads its file while the reads wait.
+    for (ViewerWindow *window : viewerWindows()) {
         QVERIFY(window->isVisible());
         QCOMPARE(window->findChild<QLabel *>(u"message"_s)->text(),
                  u"Reading "_s + window->fileName() + u"…"_s);
     }
     // A window closed while its file is read drops the images it no longer shows.
-    windows.constFirst()->close();
-    released->release(int(windows.size()));
-    for (ViewerWindow *window : windows.mid(1))
+    viewerWindows().constFirst()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    released->release(100);
+    for (ViewerWindow *window : viewerWindows())
         QTRY_VERIFY(window->findChild<QListView *>(u"images"_s)->isVisible());
-    for (ViewerWindow *window : windows.mid(1))
+    QCOMPARE(finished.count(), 0);
+    for (ViewerWindow *window : viewerWindows())
         window->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(finished.count(), 1);
 }
 
 QTEST_MAIN(TestViewerWindow)
