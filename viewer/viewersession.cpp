@@ -3,6 +3,8 @@
 #include "viewer/iconimages.h"
 #include "viewer/viewerwindow.h"
 
+#include <QFutureWatcher>
+
 ViewerSession::ViewerSession(Toolkit &toolkit, ImageReader read, QObject *parent)
     : QObject(parent)
     , m_toolkit(toolkit)
@@ -31,10 +33,15 @@ void ViewerSession::openNext()
     ++m_windows;
     connect(window, &QObject::destroyed, this, &ViewerSession::windowGone);
     window->show();
-    // A window closed before its file is read drops the result with it.
-    m_reader.start([read = m_read, path] { return read(path); })
-        .future.then(window,
-                     [window](IconImages images) { window->showImages(std::move(images)); });
+    // The watcher goes with its window, so a window closed before its file is read drops the
+    // result; a read the session drops as it ends gives none.
+    auto *reading = new QFutureWatcher<IconImages>(window);
+    connect(reading, &QFutureWatcherBase::finished, window, [window, reading] {
+        if (reading->future().resultCount() > 0)
+            window->showImages(reading->result());
+        reading->deleteLater();
+    });
+    reading->setFuture(m_reader.start([read = m_read, path] { return read(path); }).future);
 }
 
 void ViewerSession::windowGone()
