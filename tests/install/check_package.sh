@@ -55,13 +55,16 @@ expected=$(LC_ALL=C sort <<LIST
 usr/bin/icocheck
 usr/bin/trovella
 usr/bin/trovella-thumbnailer
+usr/bin/trovella-view
 usr/share/applications/$id.desktop
+usr/share/applications/org.trovella.view.desktop
 usr/share/doc/trovella/changelog.gz
 usr/share/doc/trovella/copyright
 usr/share/gnome/thumbnailers/$id.thumbnailer
 usr/share/mate/thumbnailers/$id.thumbnailer
 usr/share/man/man1/icocheck.1.gz
 usr/share/man/man1/trovella-thumbnailer.1.gz
+usr/share/man/man1/trovella-view.1.gz
 usr/share/man/man1/trovella.1.gz
 usr/share/metainfo/$id.metainfo.xml
 usr/share/thumbnailers/$id.thumbnailer
@@ -74,7 +77,7 @@ if [ "$actual" != "$expected" ]; then
     printf 'expected files:\n%s\ninstalled files:\n%s\n' "$expected" "$actual"
     fail "file list"
 fi
-for program in trovella icocheck trovella-thumbnailer; do
+for program in trovella icocheck trovella-thumbnailer trovella-view; do
     [ -f "$root/usr/bin/$program" ] && [ ! -L "$root/usr/bin/$program" ] ||
         fail "usr/bin/$program is not a file of its own"
 done

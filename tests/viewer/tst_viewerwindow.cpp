@@ -1,0 +1,465 @@
+#include "tests/support/scriptedtoolkit.h"
+#include "tests/viewer/viewerfixtures.h"
+#include "viewer/iconimages.h"
+#include "viewer/imagelistmodel.h"
+#include "viewer/viewersession.h"
+#include "viewer/viewerwindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace ViewerFixtures;
+
+namespace {
+// A viewer window showing one file of a test folder, shown and read as the program does.
+struct Viewer
+{
+    explicit Viewer(const QByteArray &content, const QString &name = u"test.ico"_s)
+        : path(folder.write(name, content))
+    {
+        window.showImages(IconImages::read(path));
+        window.show();
+    }
+
+    QListView &list() { return *window.findChild<QListView *>(u"images"_s); }
+    QLabel &message() { return *window.findChild<QLabel *>(u"message"_s); }
+    QAction &action(const QString &name) { return *window.findChild<QAction *>(name); }
+    int selected() { return list().currentIndex().row(); }
+    QModelIndex item(int row) { return list().model()->index(row, 0); }
+    QImage image(int row) { return item(row).data(ImageListModel::ImageRole).value<QImage>(); }
+    QString facts(int row) { return item(row).data(Qt::DisplayRole).toString(); }
+
+    // Expects the file dialog: checks it, then chooses `path` in it, or cancels when empty.
+    void expectFileDialog(const std::function<void(QFileDialog &)> &check, const QString &path)
+    {
+        toolkit.expectModal([check, path](QDialog &dialog) {
+            auto *files = qobject_cast<QFileDialog *>(&dialog);
+            QVERIFY(files);
+            check(*files);
+            if (path.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            files->selectFile(path);
+            dialog.accept(); // as OK does: QFileDialog's own checks run
+        });
+    }
+
+    IconFolder folder;
+    ScriptedToolkit toolkit;
+    QByteArray path;
+    ViewerWindow window{toolkit, path};
+};
+
+QImage readPng(const QString &path)
+{
+    QImage image;
+    return image.load(path, "PNG") ? image : QImage();
+}
+
+QString accessibleName(QAccessibleInterface *interface)
+{
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+// A desktop's dark palette: light text on dark grounds.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+} // namespace
+
+class TestViewerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void showsEveryImageWithItsFacts();
+    void anImageThatFailsShowsWhy();
+    void aCursorShowsItsHotSpots();
+    void aFileWithoutImagesShowsOneMessage_data();
+    void aFileWithoutImagesShowsOneMessage();
+    void screenReadersHearEveryImage();
+    void arrowKeysChooseTheImage();
+    void savesTheSelectedImage_data();
+    void savesTheSelectedImage();
+    void cancellingTheSaveWritesNothing();
+    void aSaveThatFailsSaysWhy();
+    void savesEveryImageIntoAFolder();
+    void copiesTheSelectedImage();
+    void dragsOutAPngFile();
+    void backdropsShowThroughTransparency_data();
+    void backdropsShowThroughTransparency();
+    void readableUnderADarkPalette();
+    void manyFilesOpenWithoutHoldingTheWindows();
+};
+
+void TestViewerWindow::cleanup()
+{
+    QApplication::setPalette(QPalette());
+}
+
+void TestViewerWindow::showsEveryImageWithItsFacts()
+{
+    Viewer viewer(applicationIcon());
+    QCOMPARE(viewer.window.windowTitle(), u"test.ico - Trovella Viewer"_s);
+    QVERIFY(viewer.list().isVisible());
+    QCOMPARE(viewer.list().model()->rowCount(), 4);
+    const QList<IcoWriter::Entry> entries = applicationEntries();
+    QCOMPARE(viewer.facts(0), u"16 × 16\n8 bits, bitmap\n"_s + byteCount(entries[0]));
+    QCOMPARE(viewer.facts(1), u"32 × 32\n32 bits, bitmap\n"_s + byteCount(entries[1]));
+    QCOMPARE(viewer.facts(2), u"48 × 48\n32 bits, bitmap\n"_s + byteCount(entries[2]));
+    QCOMPARE(viewer.facts(3), u"256 × 256\n32 bits, PNG\n"_s + byteCount(entries[3]));
+    QCOMPARE(viewer.selected(), 3);
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"4 images"_s);
+    // Side by side, in file order, each at its own size and the small one at twice its size.
+    for (int row = 1; row < 4; ++row)
+        QVERIFY(viewer.list().visualRect(viewer.item(row)).left() >=
+                viewer.list().visualRect(viewer.item(row - 1)).right());
+    QVERIFY(viewer.list().visualRect(viewer.item(3)).height() > 256);
+}
+
+void TestViewerWindow::anImageThatFailsShowsWhy()
+{
+    Viewer viewer(IcoWriter::write({bitmap(16, 4), truncatedPng(48), bitmap(32, 32)}));
+    QCOMPARE(viewer.list().model()->rowCount(), 3);
+    QVERIFY(viewer.image(1).isNull());
+    QVERIFY2(viewer.facts(1).startsWith(u"48 × 48\n32 bits, PNG\n60 bytes\nDamaged icon file: "_s),
+             qPrintable(viewer.facts(1)));
+    QVERIFY(samePixels(viewer.image(0), bitmap(16, 4).image));
+    QVERIFY(samePixels(viewer.image(2), bitmap(32, 32).image));
+    // The failed image is larger, but the largest sound one is selected.
+    QCOMPARE(viewer.selected(), 2);
+    viewer.list().setCurrentIndex(viewer.item(1));
+    QVERIFY(!viewer.action(u"saveImage"_s).isEnabled());
+    QVERIFY(!viewer.action(u"copyImage"_s).isEnabled());
+    QVERIFY(viewer.action(u"saveAllImages"_s).isEnabled());
+}
+
+void TestViewerWindow::aCursorShowsItsHotSpots()
+{
+    IcoWriter::Entry arrow = bitmap(32, 1);
+    arrow.hotSpot = QPoint(3, 5);
+    IcoWriter::Entry large = bitmap(48, 32);
+    large.hotSpot = QPoint(4, 7);
+    Viewer viewer(IcoWriter::write({arrow, large}, IcoWriter::Type::Cursor), u"arrow.cur"_s);
+    QCOMPARE(viewer.facts(0),
+             u"32 × 32\n1 bits, bitmap\n"_s + byteCount(arrow) + u"\nhot spot 3, 5"_s);
+    QCOMPARE(viewer.facts(1),
+             u"48 × 48\n32 bits, bitmap\n"_s + byteCount(large) + u"\nhot spot 4, 7"_s);
+    QCOMPARE(viewer.item(1).data(Qt::AccessibleDescriptionRole).toString(),
+             byteCount(large) + u", hot spot 4, 7"_s);
+    QCOMPARE(viewer.selected(), 1);
+}
+
+void TestViewerWindow::aFileWithoutImagesShowsOneMessage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("not an icon") << QByteArray("GIF89a, or so it says\n")
+                                 << u"Error 481\nInvalid icon file - test.ico\nNot an icon file"_s;
+    QTest::newRow("damaged throughout")
+        << IcoWriter::write({truncatedPng(32)})
+        << u"Error 3718\nIcon file error - test.ico\nDamaged icon file: "_s;
+    QTest::newRow("empty") << QByteArray() << u"Error 481\nInvalid icon file - test.ico\n"_s;
+}
+
+void TestViewerWindow::aFileWithoutImagesShowsOneMessage()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    Viewer viewer(content);
+    QVERIFY(viewer.message().isVisible());
+    QVERIFY(!viewer.list().isVisible());
+    QVERIFY2(viewer.message().text().startsWith(expected), qPrintable(viewer.message().text()));
+    QCOMPARE(viewer.window.focusWidget(), &viewer.message());
+    QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&viewer.message())),
+             viewer.message().text());
+    for (const char *name : {"saveImage", "copyImage", "saveAllImages"})
+        QVERIFY(!viewer.action(QString::fromLatin1(name)).isEnabled());
+}
+
+void TestViewerWindow::screenReadersHearEveryImage()
+{
+    Viewer viewer(IcoWriter::write({bitmap(16, 4), truncatedPng(48), png(64)}));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&viewer.list());
+    QCOMPARE(accessibleName(list), u"Images of test.ico"_s);
+    QStringList names;
+    for (int child = 0; child < list->childCount(); ++child) {
+        if (list->child(child)->role() == QAccessible::ListItem)
+            names << accessibleName(list->child(child));
+    }
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(names[0], u"16 × 16, 4 bits per pixel, bitmap"_s);
+    QVERIFY2(names[1].startsWith(u"48 × 48, 32 bits per pixel, PNG, Damaged icon file: "_s),
+             qPrintable(names[1]));
+    QCOMPARE(names[2], u"64 × 64, 32 bits per pixel, PNG"_s);
+    QCOMPARE(viewer.window.focusWidget(), &viewer.list());
+}
+
+void TestViewerWindow::arrowKeysChooseTheImage()
+{
+    Viewer viewer(applicationIcon());
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    const struct
+    {
+        Qt::Key key;
+        int selected;
+    } steps[] = {{Qt::Key_Left, 2}, {Qt::Key_Left, 1}, {Qt::Key_Right, 2},
+                 {Qt::Key_Home, 0}, {Qt::Key_Left, 0}, {Qt::Key_End, 3}};
+    for (const auto &step : steps) {
+        QTest::keyClick(&viewer.list(), step.key);
+        QCOMPARE(viewer.selected(), step.selected);
+    }
+}
+
+void TestViewerWindow::savesTheSelectedImage_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Enter") << QKeyCombination(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter);
+    QTest::newRow("Ctrl+S") << QKeyCombination(Qt::ControlModifier, Qt::Key_S);
+}
+
+void TestViewerWindow::savesTheSelectedImage()
+{
+    QFETCH(QKeyCombination, key);
+    Viewer viewer(IcoWriter::write({bitmap(16, 8), bitmap(48, 32), bitmap(24, 4)}), u"app.ico"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QTest::keyClick(&viewer.list(), Qt::Key_Right); // the 24 x 24 image, after the largest
+    const QString target = viewer.folder.filePath(u"saved.png"_s);
+    viewer.expectFileDialog(
+        [&](QFileDialog &dialog) {
+            QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+            QCOMPARE(dialog.selectedFiles(),
+                     QStringList{viewer.folder.filePath(u"app-24x24.png"_s)});
+        },
+        target);
+    QTest::keyClick(&viewer.list(), key.key(), key.keyboardModifiers());
+    viewer.toolkit.verifyDone();
+    QVERIFY(samePixels(readPng(target), viewer.image(2)));
+    QVERIFY(samePixels(readPng(target), bitmap(24, 4).image));
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"Saved "_s + target);
+}
+
+void TestViewerWindow::cancellingTheSaveWritesNothing()
+{
+    Viewer viewer(applicationIcon());
+    viewer.expectFileDialog([](QFileDialog &) {}, {});
+    viewer.action(u"saveImage"_s).trigger();
+    viewer.toolkit.verifyDone();
+    QCOMPARE(QDir(viewer.folder.path()).entryList(QDir::Files), QStringList{u"test.ico"_s});
+}
+
+void TestViewerWindow::aSaveThatFailsSaysWhy()
+{
+    Viewer viewer(applicationIcon());
+    // A folder that is a file.
+    const QString target = QFile::decodeName(viewer.path) + u"/saved.png"_s;
+    viewer.expectFileDialog([](QFileDialog &) {}, target);
+    viewer.toolkit.expectMessage(u"Not a directory - "_s + target, MessageStyle::Stop,
+                                 u"Trovella Viewer"_s);
+    viewer.action(u"saveImage"_s).trigger();
+    viewer.toolkit.verifyDone();
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"4 images"_s);
+}
+
+void TestViewerWindow::savesEveryImageIntoAFolder()
+{
+    // Two images of one size, a third that fails, and a file of the first name already there.
+    const QList<IcoWriter::Entry> entries{bitmap(32, 4), bitmap(16, 8), truncatedPng(64),
+                                          bitmap(32, 32)};
+    Viewer viewer(IcoWriter::write(entries));
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QVERIFY(QDir(viewer.folder.path()).mkdir(u"out"_s));
+    const QDir out(viewer.folder.filePath(u"out"_s));
+    QVERIFY(QFile(out.filePath(u"test-32x32.png"_s)).open(QIODevice::WriteOnly));
+    viewer.expectFileDialog(
+        [](QFileDialog &dialog) { QCOMPARE(dialog.fileMode(), QFileDialog::Directory); },
+        out.path());
+    QTest::keyClick(&viewer.list(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    viewer.toolkit.verifyDone();
+    QCOMPARE(out.entryList(QDir::Files), (QStringList{u"test-16x16.png"_s, u"test-32x32-2.png"_s,
+                                                      u"test-32x32-3.png"_s, u"test-32x32.png"_s}));
+    QCOMPARE(QFileInfo(out.filePath(u"test-32x32.png"_s)).size(), 0); // not replaced
+    QVERIFY(samePixels(readPng(out.filePath(u"test-32x32-2.png"_s)), entries[0].image));
+    QVERIFY(samePixels(readPng(out.filePath(u"test-16x16.png"_s)), entries[1].image));
+    QVERIFY(samePixels(readPng(out.filePath(u"test-32x32-3.png"_s)), entries[3].image));
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"Saved 3 images into "_s + out.path());
+}
+
+void TestViewerWindow::copiesTheSelectedImage()
+{
+    Viewer viewer(applicationIcon());
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QTest::keyClick(&viewer.list(), Qt::Key_Left);
+    QTest::keyClick(&viewer.list(), Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QVERIFY(samePixels(copied->imageData().value<QImage>(), bitmap(48, 32).image));
+    QVERIFY(
+        samePixels(QImage::fromData(copied->data(u"image/png"_s), "PNG"), bitmap(48, 32).image));
+}
+
+void TestViewerWindow::dragsOutAPngFile()
+{
+    Viewer viewer(applicationIcon());
+    QAbstractItemModel &model = *viewer.list().model();
+    QVERIFY(model.flags(viewer.item(3)) & Qt::ItemIsDragEnabled);
+    const std::unique_ptr<QMimeData> dragged(model.mimeData({viewer.item(3)}));
+    QVERIFY(dragged);
+    QCOMPARE(dragged->urls().size(), 1);
+    const QString file = dragged->urls().constFirst().toLocalFile();
+    QCOMPARE(QFileInfo(file).fileName(), u"test-256x256.png"_s);
+    QVERIFY(samePixels(readPng(file), png(256).image));
+    QVERIFY(samePixels(QImage::fromData(dragged->data(u"image/png"_s), "PNG"), png(256).image));
+}
+
+void TestViewerWindow::backdropsShowThroughTransparency_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QList<QColor>>("colours");
+    QTest::newRow("checkerboard") << u"checkerboard"_s
+                                  << QKeyCombination(Qt::ControlModifier, Qt::Key_1)
+                                  << QList<QColor>{QColor(0xff, 0xff, 0xff),
+                                                   QColor(0xcc, 0xcc, 0xcc)};
+    QTest::newRow("light") << u"lightBackground"_s
+                           << QKeyCombination(Qt::ControlModifier, Qt::Key_2)
+                           << QList<QColor>{QColor(0xf6, 0xf6, 0xf6)};
+    QTest::newRow("dark") << u"darkBackground"_s << QKeyCombination(Qt::ControlModifier, Qt::Key_3)
+                          << QList<QColor>{QColor(0x20, 0x20, 0x20)};
+}
+
+void TestViewerWindow::backdropsShowThroughTransparency()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QList<QColor>, colours);
+    IcoWriter::Entry clear;
+    clear.image = QImage(64, 64, QImage::Format_ARGB32);
+    clear.image.fill(Qt::transparent);
+    Viewer viewer(IcoWriter::write({clear}));
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    if (action != u"checkerboard"_s)
+        QTest::keyClick(&viewer.list(), Qt::Key_3, Qt::ControlModifier); // from another one
+    QTest::keyClick(&viewer.list(), key.key(), key.keyboardModifiers());
+    QVERIFY(viewer.action(action).isChecked());
+    const QImage shown = viewer.list().viewport()->grab().toImage();
+    const QRect tile = viewer.list().visualRect(viewer.item(0));
+    // The image lies centred in the tile's top; its middle half shows only the backdrop.
+    const QRect picture(tile.left() + tile.width() / 2 - 16, tile.top() + 8 + 16, 32, 32);
+    QSet<QRgb> seen;
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x)
+            seen.insert(shown.pixel(x, y));
+    QSet<QRgb> expected;
+    for (const QColor &colour : colours)
+        expected.insert(colour.rgb());
+    QCOMPARE(seen, expected);
+}
+
+void TestViewerWindow::readableUnderADarkPalette()
+{
+    QApplication::setPalette(darkPalette());
+    Viewer viewer(IcoWriter::write({bitmap(32, 32), bitmap(48, 32)}));
+    const QImage shown = viewer.list().viewport()->grab().toImage();
+    // The facts of the unselected image: light text on the dark base.
+    const QRect tile = viewer.list().visualRect(viewer.item(0));
+    const QRect facts(tile.left(), tile.top() + 8 + 32 + 6, tile.width(), 30);
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = facts.top(); y <= facts.bottom(); ++y) {
+        for (int x = facts.left(); x <= facts.right(); ++x) {
+            lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+            darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+        }
+    }
+    QCOMPARE(darkest, qGray(darkPalette().color(QPalette::Base).rgb()));
+    QVERIFY2(lightest > 200, qPrintable(QString::number(lightest)));
+}
+
+namespace {
+QList<ViewerWindow *> viewerWindows()
+{
+    QList<ViewerWindow *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ViewerWindow *>(widget))
+            windows << window;
+    }
+    return windows;
+}
+} // namespace
+
+void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
+{
+    const IconFolder folder;
+    QByteArrayList paths;
+    for (int file = 0; file < 100; ++file)
+        paths << folder.write(QString::number(file) + u".ico"_s, applicationIcon());
+    // The reads wait until the test lets them go, as on a disk that is slow to answer.
+    auto released = std::make_shared<QSemaphore>();
+    ScriptedToolkit toolkit;
+    ViewerSession session(toolkit, [released](const QByteArray &path) {
+        released->acquire();
+        return IconImages::read(path);
+    });
+    QSignalSpy finished(&session, &ViewerSession::finished);
+    // The windows open one at a time, the event loop turning in between.
+    QList<qsizetype> seen;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&seen] { seen << viewerWindows().size(); });
+    watch.start();
+    session.open(paths);
+    QVERIFY(viewerWindows().isEmpty());
+    QTRY_COMPARE(viewerWindows().size(), 100);
+    watch.stop();
+    QVERIFY2(std::count_if(seen.cbegin(), seen.cend(),
+                           [](qsizetype n) { return n > 0 && n < 100; }) > 10,
+             "the event loop did not turn while the windows opened");
+    // Each window says it reads its file while the reads wait.
+    for (ViewerWindow *window : viewerWindows()) {
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->findChild<QLabel *>(u"message"_s)->text(),
+                 u"Reading "_s + window->fileName() + u"…"_s);
+    }
+    // A window closed while its file is read drops the images it no longer shows.
+    viewerWindows().constFirst()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    released->release(100);
+    for (ViewerWindow *window : viewerWindows())
+        QTRY_VERIFY(window->findChild<QListView *>(u"images"_s)->isVisible());
+    QCOMPARE(finished.count(), 0);
+    for (ViewerWindow *window : viewerWindows())
+        window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(finished.count(), 1);
+}
+
+QTEST_MAIN(TestViewerWindow)
+#include "tst_viewerwindow.moc"

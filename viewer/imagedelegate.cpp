@@ -1,0 +1,91 @@
+#include "viewer/imagedelegate.h"
+
+#include "viewer/imagelistmodel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int Margin = 8;
+constexpr int Spacing = 6;
+// The facts of a small image get room for a line such as "32 bits, bitmap"; a reason for a
+// failure wraps at this width.
+constexpr int FactsWidth = 128;
+// Images under this side are shown at twice their size.
+constexpr int SmallSide = 32;
+
+qreal ratioOf(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->devicePixelRatioF() : 1.0;
+}
+
+// Rounds a length to whole device pixels.
+qreal aligned(qreal length, qreal devicePixelRatio)
+{
+    return std::round(length * devicePixelRatio) / devicePixelRatio;
+}
+} // namespace
+
+int ImageDelegate::devicePixelsPerPixel(QSize imageSize, qreal devicePixelRatio)
+{
+    const int zoom = std::max(imageSize.width(), imageSize.height()) < SmallSide ? 2 : 1;
+    return std::max(1, int(std::lround(devicePixelRatio * zoom)));
+}
+
+ImageDelegate::Layout ImageDelegate::layout(const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    const qreal ratio = ratioOf(option);
+    const QImage image = index.data(ImageListModel::ImageRole).value<QImage>();
+    const QSizeF shown = QSizeF(image.size()) * devicePixelsPerPixel(image.size(), ratio) / ratio;
+    const int width = std::max(FactsWidth, int(std::ceil(shown.width())));
+    const QRect facts =
+        option.fontMetrics.boundingRect(QRect(0, 0, width, 0), Qt::AlignHCenter | Qt::TextWordWrap,
+                                        index.data(Qt::DisplayRole).toString());
+    const QPointF origin = option.rect.topLeft() + QPointF(Margin, Margin);
+    Layout result;
+    if (!image.isNull())
+        result.picture = QRectF(
+            QPointF(aligned(origin.x() + (width - shown.width()) / 2, ratio), origin.y()), shown);
+    const int factsTop =
+        int(std::ceil(origin.y() + shown.height())) + (image.isNull() ? 0 : Spacing);
+    result.facts = QRect(int(origin.x()), factsTop, width, facts.height());
+    return result;
+}
+
+void ImageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const
+{
+    const Layout places = layout(option, index);
+    // The view may give the item more room than it asked for; the tile keeps to its own.
+    const QRect tile(option.rect.topLeft(), places.facts.bottomRight() + QPoint(Margin, Margin));
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    if (selected)
+        painter->fillRect(tile, option.palette.brush(QPalette::Highlight));
+    if (!places.picture.isEmpty()) {
+        paintBackdrop(*painter, places.picture, m_backdrop);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->drawImage(places.picture, index.data(ImageListModel::ImageRole).value<QImage>());
+    }
+    painter->setFont(option.font);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    painter->setPen(text);
+    painter->drawText(places.facts, Qt::AlignHCenter | Qt::TextWordWrap,
+                      index.data(Qt::DisplayRole).toString());
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(text, 1, Qt::DotLine));
+        painter->drawRect(tile.adjusted(1, 1, -2, -2));
+    }
+    painter->restore();
+}
+
+QSize ImageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem at(option);
+    at.rect.moveTopLeft(QPoint(0, 0));
+    const Layout places = layout(at, index);
+    return QSize(places.facts.right() + 1 + Margin, places.facts.bottom() + 1 + Margin);
+}
