@@ -1,8 +1,7 @@
 #include "viewer/imageexport.h"
 
-#include "tools/pngfile.h"
+#include "pngfile/pngfile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,20 +29,32 @@ QString freePath(const QString &folder, const QString &name)
     return candidate;
 }
 
+namespace {
+
+// The PNG writer takes the decoder's pixel layout, which is QImage's ARGB32.
+PixelView pixelView(const QImage &argb32)
+{
+    return {reinterpret_cast<const std::uint32_t *>(argb32.constBits()), argb32.width(),
+            argb32.height(), std::ptrdiff_t(argb32.bytesPerLine() / sizeof(std::uint32_t))};
+}
+
+} // namespace
+
 QString writePng(const QImage &image, const QString &path)
 {
-    return PngFile::write(image, QFile::encodeName(path));
+    const QImage argb32 = image.convertToFormat(QImage::Format_ARGB32);
+    return QString::fromStdString(
+        PngFile::write(pixelView(argb32), QFile::encodeName(path).toStdString()));
 }
 
 QMimeData *mimeData(const QImage &image, const QString &file)
 {
     auto *data = new QMimeData;
     data->setImageData(image);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    data->setData(QStringLiteral("image/png"), png);
+    const QImage argb32 = image.convertToFormat(QImage::Format_ARGB32);
+    const std::vector<unsigned char> png = PngFile::encode(pixelView(argb32));
+    data->setData(QStringLiteral("image/png"),
+                  QByteArray(reinterpret_cast<const char *>(png.data()), qsizetype(png.size())));
     if (!file.isEmpty())
         data->setUrls({QUrl::fromLocalFile(file)});
     return data;
