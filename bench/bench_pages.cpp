@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -151,9 +153,22 @@ void displayPage(benchmark::State &state, const QString &folder)
         benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Puts the pointer on the window's client area, as a user's pointer is after clicking "OK" in
+// the chooser that stood over it, and lets the window learn of it: Qt asks the window system
+// where the pointer is whenever a widget appears under a window that has the pointer.
+void pointAt(QMainWindow &window)
+{
+    QWidget &client = *window.centralWidget();
+    QCursor::setPos(client.mapToGlobal(client.rect().center()));
+    QDeadlineTimer patience(1000);
+    while (!client.underMouse() && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // From "OK" in the chooser to page 1 painted, in a window that has shown no page yet: its cells
-// and names are still hidden, as after start-up. Under X each cell shown costs the window
-// system's time too, so this is worth running on a real or virtual X display as well.
+// and names are still hidden, as after start-up, and the pointer is on it. Under X each call
+// that waits for the window system's answer costs a round trip too, so this is worth running
+// on a real or virtual X display as well.
 void firstPageAfterOk(benchmark::State &state, const QString &folder)
 {
     ChoosingToolkit toolkit(folder);
@@ -163,6 +178,11 @@ void firstPageAfterOk(benchmark::State &state, const QString &folder)
             FrmIcon window(toolkit);
             window.show();
             QCoreApplication::processEvents();
+            pointAt(window);
+            if (!window.centralWidget()->underMouse()) {
+                state.SkipWithError("the pointer could not be put on the window");
+                break;
+            }
             state.ResumeTiming();
             window.LoadIcons(0);
             window.repaint();
