@@ -340,19 +340,23 @@ private:
 };
 
 // Memory that 1,000 trips between two pages leave behind, after a first trip has warmed up
-// every cache that is meant to stay (fonts, image buffers of the cells).
+// every cache that is meant to stay (fonts, image buffers of the cells). Between two commands
+// the program's event loop runs, and deletes what a page left to it, such as its reader thread.
 long pagingGrowthKiB(Folders &folders)
 {
     ChoosingToolkit toolkit(folders.pages.path());
     FrmIcon window(toolkit);
     window.LoadIcons(0);
-    window.DisplayPage(2);
-    window.DisplayPage(1);
+    const auto trip = [&window] {
+        for (const int page : {2, 1}) {
+            window.DisplayPage(page);
+            QCoreApplication::processEvents();
+        }
+    };
+    trip();
     const long before = residentKiB();
-    for (int i = 0; i < 1000; ++i) {
-        window.DisplayPage(2);
-        window.DisplayPage(1);
-    }
+    for (int i = 0; i < 1000; ++i)
+        trip();
     return residentKiB() - before;
 }
 
