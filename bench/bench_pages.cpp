@@ -1,10 +1,11 @@
 // What the main window costs beyond decoding: showing a page of 56 icons, painting included,
 // against decoding the same files alone (small icons, and 256 x 256 PNG-entry artwork), loading a
-// folder of 100,000 icon files against a bare readdir and sort, and the memory that paging back and
-// forth leaves behind. Runs headless.
+// folder of 100,000 icon files against a bare readdir and sort, the memory that paging back and
+// forth leaves behind, and how often the window paints while a slow disk answers. Runs headless.
 
 #include "bench/artwork.h"
 #include "bench/residentmemory.h"
+#include "decoder/bytesource.h"
 #include "frmicon/cellpicture.h"
 #include "frmicon/frmicon.h"
 #include "toolkit/toolkit.h"
@@ -13,17 +14,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -57,6 +64,54 @@ public:
 
 private:
     QString m_folder;
+};
+
+// Icon files on a disk that takes half a second to answer each read, as a network or FUSE file
+// system may.
+class SlowDiskSource final : public ByteSource
+{
+public:
+    explicit SlowDiskSource(const QByteArray &path)
+        : m_file(path.toStdString())
+    {
+    }
+
+    std::uint64_t size() const override { return m_file.size(); }
+    Checked<Bytes> read(std::uint64_t offset, std::uint64_t count) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return m_file.read(offset, count);
+    }
+
+private:
+    FileSource m_file;
+};
+
+// The longest time between two paintings of a widget.
+class FrameGaps : public QObject
+{
+public:
+    explicit FrameGaps(QWidget &widget)
+    {
+        widget.installEventFilter(this);
+        m_sinceFrame.start();
+    }
+
+    int frames = 0;
+    qint64 longestMs = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++frames;
+            longestMs = std::max(longestMs, m_sinceFrame.restart());
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_sinceFrame;
 };
 
 QImage pattern(int seed)
@@ -131,6 +186,7 @@ struct Folders
 {
     QTemporaryDir pages;
     QStringList pagePaths;
+    QTemporaryDir slowPage;
     QTemporaryDir pngPage;
     QStringList pngPagePaths;
     QTemporaryDir large;
@@ -151,9 +207,22 @@ void displayPage(benchmark::State &state, const QString &folder)
         benchmark::Counter(IconsPerPage, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Puts the pointer on the window's client area, as a user's pointer is after clicking "OK" in
+// the chooser that stood over it, and lets the window learn of it: Qt asks the window system
+// where the pointer is whenever a widget appears under a window that has the pointer.
+void pointAt(QMainWindow &window)
+{
+    QWidget &client = *window.centralWidget();
+    QCursor::setPos(client.mapToGlobal(client.rect().center()));
+    QDeadlineTimer patience(1000);
+    while (!client.underMouse() && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // From "OK" in the chooser to page 1 painted, in a window that has shown no page yet: its cells
-// and names are still hidden, as after start-up. Under X each cell shown costs the window
-// system's time too, so this is worth running on a real or virtual X display as well.
+// and names are still hidden, as after start-up, and the pointer is on it. Under X each call
+// that waits for the window system's answer costs a round trip too, so this is worth running
+// on a real or virtual X display as well.
 void firstPageAfterOk(benchmark::State &state, const QString &folder)
 {
     ChoosingToolkit toolkit(folder);
@@ -163,6 +232,11 @@ void firstPageAfterOk(benchmark::State &state, const QString &folder)
             FrmIcon window(toolkit);
             window.show();
             QCoreApplication::processEvents();
+            pointAt(window);
+            if (!window.centralWidget()->underMouse()) {
+                state.SkipWithError("the pointer could not be put on the window");
+                break;
+            }
             state.ResumeTiming();
             window.LoadIcons(0);
             window.repaint();
@@ -170,6 +244,28 @@ void firstPageAfterOk(benchmark::State &state, const QString &folder)
         }
         QCoreApplication::processEvents();
         state.ResumeTiming();
+    }
+}
+
+// From "OK" to a page of a few icons shown, each read of their files taking half a second, with
+// the window asked for a frame every 5 ms all along, as when a window is dragged over it: how
+// long it went without one at worst.
+void slowDiskFrames(benchmark::State &state, const QString &folder)
+{
+    ChoosingToolkit toolkit(folder);
+    for (auto _ : state) {
+        FrmIcon window(
+            toolkit, [](const QByteArray &path) { return std::make_unique<SlowDiskSource>(path); });
+        window.show();
+        QCoreApplication::processEvents();
+        QTimer exposing;
+        QObject::connect(&exposing, &QTimer::timeout, window.centralWidget(),
+                         qOverload<>(&QWidget::update));
+        exposing.start(5);
+        const FrameGaps gaps(*window.centralWidget());
+        window.LoadIcons(0);
+        state.counters["frames"] = gaps.frames;
+        state.counters["longest gap ms"] = double(gaps.longestMs);
     }
 }
 
@@ -244,19 +340,23 @@ private:
 };
 
 // Memory that 1,000 trips between two pages leave behind, after a first trip has warmed up
-// every cache that is meant to stay (fonts, image buffers of the cells).
+// every cache that is meant to stay (fonts, image buffers of the cells). Between two commands
+// the program's event loop runs, and deletes what a page left to it, such as its reader thread.
 long pagingGrowthKiB(Folders &folders)
 {
     ChoosingToolkit toolkit(folders.pages.path());
     FrmIcon window(toolkit);
     window.LoadIcons(0);
-    window.DisplayPage(2);
-    window.DisplayPage(1);
+    const auto trip = [&window] {
+        for (const int page : {2, 1}) {
+            window.DisplayPage(page);
+            QCoreApplication::processEvents();
+        }
+    };
+    trip();
     const long before = residentKiB();
-    for (int i = 0; i < 1000; ++i) {
-        window.DisplayPage(2);
-        window.DisplayPage(1);
-    }
+    for (int i = 0; i < 1000; ++i)
+        trip();
     return residentKiB() - before;
 }
 
@@ -274,6 +374,9 @@ int main(int argc, char *argv[])
     Folders folders;
     folders.pagePaths = writePages(QDir(folders.pages.path()));
     folders.pngPagePaths = writePngPage(QDir(folders.pngPage.path()));
+    for (int i = 0; i < 3; ++i)
+        writeFile(QDir(folders.slowPage.path()).filePath(QStringLiteral("icon%1.ico").arg(i)),
+                  icon(i));
     writeLargeFolder(QDir(folders.large.path()));
 
     using Bench = void (*)(benchmark::State &, Folders &);
@@ -300,6 +403,13 @@ int main(int argc, char *argv[])
             bench(state, folders);
         })->Unit(benchmark::kMillisecond);
     }
+    // Seconds of waiting for the disk: once is enough.
+    benchmark::RegisterBenchmark(
+        "slow-disk/frames",
+        [&folders](benchmark::State &state) { slowDiskFrames(state, folders.slowPage.path()); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
 
     TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -157,10 +158,20 @@ void FrmIcon::DisplayPage(int page)
                 return loadPicture(*openFile(path), ratio);
             }));
     }
+    std::optional<IconGrid::ShownTogether> shownTogether;
     for (int k = 0; k < int(pictures.size()); ++k) {
         const QString name = m_files.name(files.first + k);
         m_grid->setName(k, name);
-        if (!showPicture(k, reader.result(pictures[k]), name))
+        // The cells filled so far are on the screen before the window may handle events while
+        // it waits for a file, and before a failure's message.
+        if (!pictures[k].future.isFinished())
+            shownTogether.reset();
+        const Picture loaded = reader.result(pictures[k]);
+        if (!loaded.isValid())
+            shownTogether.reset();
+        else if (!shownTogether && !m_grid->isCellShown(k))
+            shownTogether.emplace(*m_grid);
+        if (!showPicture(k, loaded, name))
             return;
     }
 }
@@ -173,8 +184,7 @@ bool FrmIcon::showPicture(int cell, const Picture &loaded, const QString &name)
     if (!image)
         return false;
     picture.setPicture(*image);
-    picture.show();
-    m_grid->nameLabel(cell).show();
+    m_grid->showCell(cell);
     return true;
 }
 

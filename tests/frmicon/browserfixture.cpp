@@ -144,6 +144,11 @@ int Browser::visibleCells() const
             failed(QStringLiteral("cell %1 and its label differ in visibility").arg(i));
             return -1;
         }
+        // Shown is not enough: a cell of a window on the screen must be on it too.
+        if (window.isVisible() && cellShown != cell(i).isVisible()) {
+            failed(QStringLiteral("cell %1 is shown but not on the screen").arg(i));
+            return -1;
+        }
         visible += cellShown;
     }
     return visible;

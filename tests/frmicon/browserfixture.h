@@ -51,7 +51,7 @@ struct Browser
     QLabel &folderLine() const;
     QLabel &pageLine() const;
     // How many cells (and their labels) are visible; -1, failing the test, when a cell and its
-    // label differ.
+    // label differ, or when a visible cell of a window on the screen is not on it.
     int visibleCells() const;
 
     using Where = ScriptedToolkit::Where;

@@ -87,10 +87,12 @@ void TestFrmIcon::cellsAndLabelsStandAtTheirPlaces()
     QFETCH(QPoint, cellTwips);
     QFETCH(QPoint, labelTwips);
     Browser browser;
-    QCOMPARE(browser.cell(index).parentWidget(), browser.window.centralWidget());
-    QCOMPARE(browser.cell(index).geometry(), QRect(cellTwips / 15, QSize(33, 33)));
-    QCOMPARE(browser.nameLabel(index).parentWidget(), browser.window.centralWidget());
-    QCOMPARE(browser.nameLabel(index).geometry(), QRect(labelTwips / 15, QSize(89, 17)));
+    const QWidget &client = *browser.window.centralWidget();
+    const auto placeInClient = [&client](const QWidget &widget) {
+        return QRect(widget.mapTo(&client, QPoint(0, 0)), widget.size());
+    };
+    QCOMPARE(placeInClient(browser.cell(index)), QRect(cellTwips / 15, QSize(33, 33)));
+    QCOMPARE(placeInClient(browser.nameLabel(index)), QRect(labelTwips / 15, QSize(89, 17)));
 }
 
 void TestFrmIcon::cellsAndLabelsStartHidden()

@@ -72,6 +72,8 @@ void TestIconPages::firstPageOfAFolder()
     IconFolder folder;
     QVERIFY(folder.addIcons(files));
     Browser browser;
+    // On the screen, as after start-up: the cells must come onto it, not only be shown.
+    browser.window.show();
     browser.load(folder.path());
 
     const BrowserState &state = browser.window.state();

@@ -15,6 +15,7 @@ class TestSlowDisk : public QObject
 
 private slots:
     void windowPaintsWhileAPageLoads();
+    void windowRepaintsWhileEachFileIsRead();
 };
 
 namespace {
@@ -47,6 +48,22 @@ protected:
 
 private:
     const ReadGate &m_gate;
+};
+
+// How often a widget has been painted.
+class FrameCount : public QObject
+{
+public:
+    explicit FrameCount(QWidget &widget) { widget.installEventFilter(this); }
+
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        frames += event->type() == QEvent::Paint;
+        return false;
+    }
 };
 
 void clickOnTheBar(QMenuBar &bar, QAction &item)
@@ -97,6 +114,47 @@ void TestSlowDisk::windowPaintsWhileAPageLoads()
     gate.grant(1000);
     clickOnTheBar(bar, nextPage);
     QCOMPARE(nextPageChosen, 1);
+}
+
+void TestSlowDisk::windowRepaintsWhileEachFileIsRead()
+{
+    IconFolder folder;
+    QVERIFY(folder.addIcons(4));
+    ReadGate gate;
+    Browser browser([&gate](const QByteArray &path) { return gate.open(path); });
+    browser.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
+    QWidget &client = *browser.window.centralWidget();
+    const FrameCount painted(client);
+    const PaintLog filled(browser, gate);
+
+    // Something on the desktop keeps asking for the window's pixels, as a window dragged over it
+    // does, and the disk answers a read only once the window has painted since the last one: a
+    // window that could not repaint while a file is read would get no answer.
+    QTimer exposing;
+    connect(&exposing, &QTimer::timeout, &client, qOverload<>(&QWidget::update));
+    exposing.start(2);
+    int framesAtLastRead = painted.frames;
+    int readsAnswered = 0;
+    QTimer disk;
+    connect(&disk, &QTimer::timeout, this, [&] {
+        if (painted.frames > framesAtLastRead) {
+            framesAtLastRead = painted.frames;
+            gate.grant();
+            ++readsAnswered;
+        }
+    });
+    disk.start(5);
+    browser.load(folder.path());
+    disk.stop();
+    exposing.stop();
+
+    QCOMPARE(gate.unanswered(), 0);
+    QCOMPARE(readsAnswered, gate.reads());
+    // The cells came onto the screen in order, each before the files after it had been read.
+    QTRY_COMPARE(filled.cells, QList<int>({0, 1, 2, 3})); // the last one once the command ends
+    for (int k = 1; k < filled.readsBefore.size(); ++k)
+        QVERIFY(filled.readsBefore[k - 1] < filled.readsBefore[k]);
 }
 
 QTEST_MAIN(TestSlowDisk)
