@@ -9,7 +9,6 @@
 #include "pictureimage/scaling.h"
 #include "resources/resources.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/visiblename.h"
 
 #include <QFile>
 
@@ -76,16 +75,14 @@ std::optional<QImage> cellPicture(Toolkit &toolkit, const Picture &picture, cons
     case ErrorCode::None:
         return cellImage(picture, devicePixelRatio);
     case ErrorCode::NotAnIconFile:
-        toolkit.messageBox(QStringLiteral("Invalid icon file - ") + visibleName(name),
-                           MessageStyle::Stop, errorTitle(picture.errorNumber()));
+        showFailure(toolkit, picture, name);
         return placeholder(toolkit, QStringLiteral("noticon.ico"), devicePixelRatio);
     case ErrorCode::DamagedIconFile:
-        toolkit.messageBox(QStringLiteral("Icon file error - ") + visibleName(name),
-                           MessageStyle::Stop, errorTitle(picture.errorNumber()));
+        showFailure(toolkit, picture, name);
         return placeholder(toolkit, QStringLiteral("badicon.ico"), devicePixelRatio);
     default:
         // The page ends here, often before this cell's name was ever shown: the message names
-        // the file, in the form of the two above.
+        // the file.
         showFailure(toolkit, picture, name);
         return std::nullopt;
     }

@@ -2,16 +2,11 @@
 
 #include "decoder/picture.h"
 #include "pictureimage/pictureimage.h"
+#include "toolkit/failurewords.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/visiblename.h"
 
 void showFailure(Toolkit &toolkit, const Picture &failure, const QString &name)
 {
-    toolkit.messageBox(errorText(failure) + QStringLiteral(" - ") + visibleName(name),
+    toolkit.messageBox(failureWords(failure.errorNumber(), errorText(failure), name),
                        MessageStyle::Stop, errorTitle(failure.errorNumber()));
-}
-
-QString errorTitle(int code)
-{
-    return QStringLiteral("Error ") + QString::number(code);
 }

@@ -1,5 +1,6 @@
 #include "viewer/viewerwindow.h"
 
+#include "toolkit/failurewords.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/visiblename.h"
 #include "viewer/iconimages.h"
@@ -26,26 +27,15 @@
 namespace {
 const QString ProgramTitle = QStringLiteral("Trovella Viewer");
 
-// Why the file shows no images, in the grid's words under the grid's title ("Error " and the
-// code); the loader's own text follows where those words do not already give it.
+// Why the file shows no images, in the grid's words under the grid's title; the loader's own text
+// follows where those words do not already give it.
 QString failureMessage(const IconImages &images, const QString &name)
 {
-    const QString shown = visibleName(name);
-    QString words;
-    switch (images.failureCode()) {
-    case IconImages::NotAnIconFile:
-        words = QStringLiteral("Invalid icon file - ") + shown + QLatin1Char('\n') +
-                images.failureText();
-        break;
-    case IconImages::DamagedIconFile:
-        words =
-            QStringLiteral("Icon file error - ") + shown + QLatin1Char('\n') + images.failureText();
-        break;
-    default:
-        words = images.failureText() + QStringLiteral(" - ") + shown;
-    }
-    return QStringLiteral("Error ") + QString::number(images.failureCode()) + QLatin1Char('\n') +
-           words;
+    const int code = images.failureCode();
+    QString words = failureWords(code, images.failureText(), name);
+    if (code == IconImages::NotAnIconFile || code == IconImages::DamagedIconFile)
+        words += QLatin1Char('\n') + images.failureText();
+    return errorTitle(code) + QLatin1Char('\n') + words;
 }
 
 QString imageCountText(const IconImages &images)
