@@ -101,7 +101,7 @@ void FrmIcon::formLoad()
 void FrmIcon::LoadIcons(int)
 {
     if (!m_frmDir)
-        m_frmDir = new FRMDir(m_files, this);
+        m_frmDir = new FRMDir(m_fledir, this);
     m_toolkit.showModal(*m_frmDir);
 
     m_state.IconCount = 0;
@@ -114,11 +114,11 @@ void FrmIcon::LoadIcons(int)
     m_state.FolderPath = m_frmDir->chosenPath();
     if (m_state.FolderPath.isEmpty())
         return;
-    m_state.IconCount = int(m_files.count());
+    m_state.IconCount = int(m_fledir.count());
     if (m_state.IconCount == 0) {
         // A folder that could not be read is not one without icon files: the user hears why.
-        if (m_files.error() != 0)
-            showFailure(m_toolkit, folderFailure(m_files.error()), m_state.FolderPath);
+        if (m_fledir.error() != 0)
+            showFailure(m_toolkit, folderFailure(m_fledir.error()), m_state.FolderPath);
         else
             m_toolkit.messageBox(QStringLiteral("No Icon files (*.ico) to display."),
                                  MessageStyle::Exclamation, QStringLiteral("No sir..."));
@@ -154,13 +154,13 @@ void FrmIcon::DisplayPage(int page)
     std::vector<WorkerThread::Pending<Picture>> pictures;
     for (int k = 0; k < files.count; ++k) {
         pictures.push_back(
-            reader.start([openFile = m_openFile, path = m_files.filePath(files.first + k), ratio] {
+            reader.start([openFile = m_openFile, path = m_fledir.filePath(files.first + k), ratio] {
                 return loadPicture(*openFile(path), ratio);
             }));
     }
     std::optional<IconGrid::ShownTogether> shownTogether;
     for (int k = 0; k < int(pictures.size()); ++k) {
-        const QString name = m_files.name(files.first + k);
+        const QString name = m_fledir.name(files.first + k);
         m_grid->setName(k, name);
         // The cells filled so far are on the screen before the window may handle events while
         // it waits for a file, and before a failure's message.

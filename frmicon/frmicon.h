@@ -61,7 +61,9 @@ private:
     Toolkit &m_toolkit;
     IconFileOpener m_openFile;
     BrowserState m_state;
-    FileList m_files; // the chosen folder's icon files, as the chooser listed them
+    // The file list "fledir", never shown: the chosen folder's icon files, as the chooser listed
+    // them.
+    FileList m_fledir;
     IconGrid *m_grid;
     std::unique_ptr<MainMenu> m_menu;
     PageCommands m_pageCommands;
