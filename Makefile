@@ -7,7 +7,7 @@ TESTS_MAY_SKIP ?= ON
 # A folder of other projects' icon files with their truth.tsv, checked by a test when it is set.
 EXTERNAL_CORPUS ?=
 
-.PHONY: setup setup-run program run samples build test package deb asan clean
+.PHONY: setup setup-run program run samples build test package deb asan test-scalar-png clean
 
 setup:
 	@bash scripts/setup test
@@ -65,8 +65,16 @@ asan: setup
 	cmake --build --preset asan -j $(JOBS)
 	$(call run_tests,build-asan,--preset asan -LE install)
 
+# The decoder's tests, and the corpus when EXTERNAL_CORPUS is set, with PNG rows unfiltered by the
+# plain filters that a machine without SSE2 runs.
+test-scalar-png: setup
+	cmake --preset scalar-png -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP) \
+	  -DTROVELLA_EXTERNAL_CORPUS=$(EXTERNAL_CORPUS)
+	cmake --build --preset scalar-png -j $(JOBS)
+	$(call run_tests,build-scalar-png,--preset scalar-png)
+
 clean:
-	rm -rf build build-asan build-fuzz build-package
+	rm -rf build build-asan build-scalar-png build-fuzz build-package
 
 # A short run of each fuzz target, FUZZ_SECONDS each, seeded from icons our encoder writes (the
 # thumbnail's seeds start with a size). Inputs of any length up to 256 KiB, the longest seed's,

@@ -116,10 +116,10 @@ void IconFile::readDirectory(std::string_view start)
             image.header = Picture::damaged("image data past the end of the file");
         else if (size == 0)
             image.header = Picture::damaged("empty image");
-        else
+        else {
             image.offset = offset;
-        if (image.awaitsHeader())
             image.size = image.room = size;
+        }
         // A cursor's entry keeps its hot spot where an icon's keeps planes and bit count.
         DirectoryEntry &facts = image.entry.emplace();
         facts.byteSize = std::uint32_t(size);

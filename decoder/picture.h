@@ -48,7 +48,6 @@ public:
 
     Pixel *row(int y) { return m_pixels.get() + std::size_t(y) * std::size_t(m_width); }
     const Pixel *row(int y) const { return m_pixels.get() + std::size_t(y) * std::size_t(m_width); }
-    Pixel pixel(int x, int y) const { return row(y)[x]; }
 
     void fill(Pixel value);
 

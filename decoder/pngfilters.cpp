@@ -119,7 +119,8 @@ constexpr bool VectorFilters = false;
 template <int Unit, bool Vector>
 bool unfilterRow(Byte filter, Byte *row, const Byte *previous, std::size_t length, int unit)
 {
-    constexpr bool PixelWise = Vector && (Unit == 3 || Unit == 4);
+    // Sub, average and Paeth go pixel by pixel in SSE2, for pixels of 3 and 4 bytes.
+    [[maybe_unused]] constexpr bool PixelWise = Vector && (Unit == 3 || Unit == 4);
     const auto step = std::size_t(Unit > 0 ? Unit : unit);
     switch (filter) {
     case 0:

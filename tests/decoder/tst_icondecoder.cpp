@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace IcoFixtures;
 
@@ -288,6 +289,9 @@ private slots:
     void plainPicturesUnderAnIconName_data();
     void plainPicturesUnderAnIconName();
     void cursorsShareTheContainer();
+    void directoryFacts_data();
+    void directoryFacts();
+    void sharesPixelsWithTheWindows();
     void cellChoice_data();
     void cellChoice();
     void damagedChoiceGivesWayToASoundImage();
@@ -703,6 +707,68 @@ void TestIconDecoder::cursorsShareTheContainer()
     IcoWriter::Entry e = entry(source, 32);
     e.hotSpot = QPoint(5, 9);
     COMPARE_PIXELS(decodedImage(IcoWriter::write({e}, IcoWriter::Type::Cursor)), source);
+}
+
+void TestIconDecoder::directoryFacts_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("cursor");
+    QTest::addColumn<QList<QPoint>>("hotSpots");
+
+    IcoWriter::Entry small = entry(pattern(16, 16, coloursFor(8, false)), 8);
+    IcoWriter::Entry large = entry(pattern(32, 32, coloursFor(32, false), 7), 32);
+    small.hotSpot = QPoint(3, 11);
+    large.hotSpot = QPoint(31, 0);
+    QTest::newRow("icon") << IcoWriter::write({small, large}) << false
+                          << QList<QPoint>{{0, 0}, {0, 0}};
+    QTest::newRow("cursor") << IcoWriter::write({small, large}, IcoWriter::Type::Cursor) << true
+                            << QList<QPoint>{{3, 11}, {31, 0}};
+}
+
+// What a viewer shows of each entry without decoding it: the directory's byte count, the
+// cursor's hot spot, and what the image's own header says.
+void TestIconDecoder::directoryFacts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, cursor);
+    QFETCH(QList<QPoint>, hotSpots);
+    putU16(file, qsizetype(u32At(file, FirstEntry + 16 + 12)) + DibDepth, 7); // damages the second
+    const IconBytes icons(file);
+    QCOMPARE(icons.file.isCursor(), cursor);
+    QCOMPARE(icons.file.imageCount(), std::size_t(2));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::optional<IconDecoder::DirectoryEntry> facts = icons.file.directoryEntry(i);
+        QVERIFY(facts);
+        QCOMPARE(facts->byteSize, u32At(file, FirstEntry + 16 * qsizetype(i) + 8));
+        QCOMPARE(QPoint(facts->hotSpot.x, facts->hotSpot.y), hotSpots[qsizetype(i)]);
+    }
+    const auto candidates = icons.file.candidates();
+    QCOMPARE(candidates.size(), std::size_t(1));
+    QCOMPARE(candidates[0].index, std::size_t(0));
+    QCOMPARE(candidates[0].format.width, 16);
+    QCOMPARE(candidates[0].format.bitsPerPixel, 8);
+    QVERIFY(!icons.file.imageFormat(1));
+
+    const IconBytes plain(png(pngHeader(4, 4), QByteArray()));
+    QVERIFY(!plain.file.isCursor());
+    QVERIFY(!plain.file.directoryEntry(0));
+}
+
+// The windows draw the decoder's own pixels, which stay alive as long as any image of them.
+void TestIconDecoder::sharesPixelsWithTheWindows()
+{
+    QImage shown;
+    const uchar *pixels = nullptr;
+    {
+        const Picture decoded =
+            IconBytes(icon(entry(filled(3, 2, qRgb(9, 8, 7)), 24))).file.decodeImage(0);
+        shown = imageOf(decoded);
+        pixels = reinterpret_cast<const uchar *>(decoded.image.row(0));
+    }
+    QCOMPARE(shown.constBits(), pixels);
+    QCOMPARE(shown.format(), QImage::Format_ARGB32);
+    QCOMPARE(shown.pixel(2, 1), qRgb(9, 8, 7));
+    QVERIFY(imageOf(Picture::damaged("test")).isNull());
 }
 
 void TestIconDecoder::cellChoice_data()

@@ -81,7 +81,9 @@ std::optional<TwoCodes> loadAsNobody(const QByteArray &unreadable, const QByteAr
 
 } // namespace
 
-class TestPictureLoader : public QObject
+// Icon files read from disk: what the system says of a file that cannot be read, and a file read
+// in pieces giving what its whole content gives.
+class TestFileSource : public QObject
 {
     Q_OBJECT
 
@@ -97,7 +99,7 @@ private slots:
     void largeFileGivesWhatItsWholeContentGives();
 };
 
-void TestPictureLoader::loadsAnIcon()
+void TestFileSource::loadsAnIcon()
 {
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "red.ico");
@@ -108,7 +110,7 @@ void TestPictureLoader::loadsAnIcon()
     QCOMPARE(imageOf(picture).pixel(5, 5), qRgb(255, 0, 0));
 }
 
-void TestPictureLoader::loadsANameThatIsNotUtf8()
+void TestFileSource::loadsANameThatIsNotUtf8()
 {
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "caf\xe9 \xff.ico");
@@ -119,7 +121,7 @@ void TestPictureLoader::loadsANameThatIsNotUtf8()
     QVERIFY2(picture.isValid() && !picture.image.isNull(), picture.errorText.c_str());
 }
 
-void TestPictureLoader::refusesWithItsCode_data()
+void TestFileSource::refusesWithItsCode_data()
 {
     QTest::addColumn<Make>("make");
     QTest::addColumn<int>("code");
@@ -155,7 +157,7 @@ void TestPictureLoader::refusesWithItsCode_data()
                                 << int(ErrorCode::NotAnIconFile);
 }
 
-void TestPictureLoader::refusesWithItsCode()
+void TestFileSource::refusesWithItsCode()
 {
     QFETCH(Make, make);
     QFETCH(int, code);
@@ -168,7 +170,7 @@ void TestPictureLoader::refusesWithItsCode()
     QVERIFY(picture.image.isNull());
 }
 
-void TestPictureLoader::refusesAFileItMayNotRead()
+void TestFileSource::refusesAFileItMayNotRead()
 {
     QTemporaryDir dir;
     QCOMPARE(::chmod(folderOf(dir).constData(), 0755), 0);
@@ -187,7 +189,7 @@ void TestPictureLoader::refusesAFileItMayNotRead()
     QCOMPARE(codes->readable, 0);
 }
 
-void TestPictureLoader::fileDeletedAfterTheListWasTaken()
+void TestFileSource::fileDeletedAfterTheListWasTaken()
 {
     QTemporaryDir dir;
     const QByteArray kept = joinPath(folderOf(dir), "a.ico");
@@ -199,7 +201,7 @@ void TestPictureLoader::fileDeletedAfterTheListWasTaken()
     QCOMPARE(loadFile(deleted).errorNumber(), int(ErrorCode::FileNotFound));
 }
 
-void TestPictureLoader::readsTheFileAgainEachTime()
+void TestFileSource::readsTheFileAgainEachTime()
 {
     QTemporaryDir dir;
     const QByteArray path = joinPath(folderOf(dir), "x.ico");
@@ -211,7 +213,7 @@ void TestPictureLoader::readsTheFileAgainEachTime()
     QCOMPARE(imageOf(again).pixel(0, 0), qRgb(0, 0, 255));
 }
 
-void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
+void TestFileSource::largeFileGivesWhatItsWholeContentGives_data()
 {
     QTest::addColumn<QList<IcoWriter::Entry>>("entries");
     QTest::addColumn<QSize>("size");
@@ -234,7 +236,7 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives_data()
 }
 
 // A file is read in pieces, its start first; the picture must not differ for it.
-void TestPictureLoader::largeFileGivesWhatItsWholeContentGives()
+void TestFileSource::largeFileGivesWhatItsWholeContentGives()
 {
     QFETCH(QList<IcoWriter::Entry>, entries);
     QFETCH(QSize, size);
@@ -249,5 +251,5 @@ void TestPictureLoader::largeFileGivesWhatItsWholeContentGives()
     QCOMPARE(imageOf(loaded), imageOf(forCell(content)));
 }
 
-QTEST_MAIN(TestPictureLoader)
-#include "tst_pictureloader.moc"
+QTEST_MAIN(TestFileSource)
+#include "tst_filesource.moc"
