@@ -1,6 +1,7 @@
 // The shipped programs as a file manager and a script run them, one process an icon: CPU time of
 // trovella-thumbnailer against gdk-pixbuf-thumbnailer's on the same icons, and what a run costs
-// that fails at once, or that checks one small icon, beside /bin/true's.
+// that fails at once, or that checks one small icon, beside /bin/true's. Then icocheck over ten
+// times as many small icons in one process, against Qt's own icon reader in one process.
 //
 //     bench_programs [ICONS]     200 icons a set by default
 //
@@ -206,5 +207,19 @@ int main(int argc, char **argv)
     printRunCost("trovella-thumbnailer, a missing file", runs[0] / count, runs[3] / count);
     printRunCost("icocheck, a missing file", runs[1] / count, runs[3] / count);
     printRunCost("icocheck, a small icon", runs[2] / count, runs[3] / count);
+
+    const QList<QByteArray> manyIcons = bitmapIcons(root, 10 * count);
+    double icocheck = 1e300;
+    double qtReader = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        icocheck = std::min(icocheck, cpuSeconds(Command{ICOCHECK} + manyIcons));
+        qtReader = std::min(qtReader, cpuSeconds(Command{QT_ICON_READER} + manyIcons));
+    }
+    std::printf("\nCPU time of one process over %lld small icons, least of %d rounds; the ratio "
+                "is Qt's over ours, higher is better\n",
+                static_cast<long long>(manyIcons.size()), Rounds);
+    std::printf("  %-46s %10s  %10s  %5s\n", "", "icocheck", "Qt reader", "ratio");
+    std::printf("  %-46s %7.2f ms  %7.2f ms  %5.2f  (goal >= 3)\n", "every icon, one line each",
+                icocheck * 1e3, qtReader * 1e3, qtReader / icocheck);
     return 0;
 }

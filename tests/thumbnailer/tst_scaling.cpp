@@ -88,7 +88,7 @@ void TestScaling::averagesTheAreaCovered()
     QCOMPARE(scaled.height(), 4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x)
-            QCOMPARE(QString::number(scaled.pixel(x, y), 16), QString::number(average, 16));
+            QCOMPARE(QString::number(scaled.row(y)[x], 16), QString::number(average, 16));
     }
 }
 
@@ -99,8 +99,8 @@ void TestScaling::keepsColourOffTransparency()
     for (int y = 0; y < 4; ++y)
         image.row(y)[0] = 0xffff0000u;
     const Image scaled = Thumbnail::scaledDownToFit(image, 2);
-    QCOMPARE(QString::number(scaled.pixel(0, 0), 16), QStringLiteral("80ff0000"));
-    QCOMPARE(scaled.pixel(1, 1), Image::Pixel(0));
+    QCOMPARE(QString::number(scaled.row(0)[0], 16), QStringLiteral("80ff0000"));
+    QCOMPARE(scaled.row(1)[1], Image::Pixel(0));
 }
 
 // Three columns into two: the middle one is shared half and half.
@@ -115,8 +115,8 @@ void TestScaling::coversFractionsOfPixels()
     const Image scaled = Thumbnail::scaledDownToFit(image, 2);
     QCOMPARE(scaled.width(), 2);
     // (0 + 255 / 2) / 1.5 = 85
-    QCOMPARE(QString::number(scaled.pixel(0, 0), 16), QStringLiteral("ff555555"));
-    QCOMPARE(scaled.pixel(1, 1), scaled.pixel(0, 0));
+    QCOMPARE(QString::number(scaled.row(0)[0], 16), QStringLiteral("ff555555"));
+    QCOMPARE(scaled.row(1)[1], scaled.row(0)[0]);
 }
 
 QTEST_APPLESS_MAIN(TestScaling)
