@@ -6,7 +6,7 @@
 #include "frmicon/cellranking.h"
 #include "frmicon/failuremessage.h"
 #include "pictureimage/pictureimage.h"
-#include "pictureimage/scaling.h"
+#include "decoder/scaling.h"
 #include "resources/resources.h"
 #include "toolkit/toolkit.h"
 

@@ -1,6 +1,6 @@
 #include "thumbnailer/thumbnail.h"
 
-#include "thumbnailer/scaling.h"
+#include "decoder/scaling.h"
 #include "thumbnailer/thumbnailchoice.h"
 
 namespace Thumbnail {

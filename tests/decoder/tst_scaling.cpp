@@ -1,4 +1,4 @@
-#include "thumbnailer/scaling.h"
+#include "decoder/scaling.h"
 
 #include <QTest>
 
@@ -47,14 +47,14 @@ void TestScaling::fittedSize()
     QFETCH(QSize, image);
     QFETCH(int, side);
     QFETCH(QSize, fitted);
-    const Thumbnail::FittedSize size = Thumbnail::fittedSize(image.width(), image.height(), side);
+    const FittedSize size = ::fittedSize(image.width(), image.height(), side);
     QCOMPARE(QSize(size.width, size.height), fitted);
 }
 
 void TestScaling::keepsSmallerImages()
 {
     const Image image = filled(48, 16, 0xff102030u);
-    const Image kept = Thumbnail::scaledDownToFit(image, 48);
+    const Image kept = scaledDownToFit(image, 48);
     QCOMPARE(kept.buffer(), image.buffer()); // the very pixels, not a copy
 }
 
@@ -83,7 +83,7 @@ void TestScaling::averagesTheAreaCovered()
         for (int x = 0; x < 8; ++x)
             image.row(y)[x] = x % 2 ? right : left;
     }
-    const Image scaled = Thumbnail::scaledDownToFit(image, 4);
+    const Image scaled = scaledDownToFit(image, 4);
     QCOMPARE(scaled.width(), 4);
     QCOMPARE(scaled.height(), 4);
     for (int y = 0; y < 4; ++y) {
@@ -98,7 +98,7 @@ void TestScaling::keepsColourOffTransparency()
     Image image = filled(4, 4, 0x00000000u);
     for (int y = 0; y < 4; ++y)
         image.row(y)[0] = 0xffff0000u;
-    const Image scaled = Thumbnail::scaledDownToFit(image, 2);
+    const Image scaled = scaledDownToFit(image, 2);
     QCOMPARE(QString::number(scaled.row(0)[0], 16), QStringLiteral("80ff0000"));
     QCOMPARE(scaled.row(1)[1], Image::Pixel(0));
 }
@@ -112,7 +112,7 @@ void TestScaling::coversFractionsOfPixels()
         image.row(y)[1] = 0xffffffffu;
         image.row(y)[2] = 0xff000000u;
     }
-    const Image scaled = Thumbnail::scaledDownToFit(image, 2);
+    const Image scaled = scaledDownToFit(image, 2);
     QCOMPARE(scaled.width(), 2);
     // (0 + 255 / 2) / 1.5 = 85
     QCOMPARE(QString::number(scaled.row(0)[0], 16), QStringLiteral("ff555555"));

@@ -2,8 +2,6 @@
 
 #include "decoder/picture.h"
 
-namespace Thumbnail {
-
 // The size an image of `width` x `height` takes when scaled to fit `side` x `side` with its
 // aspect ratio kept; never below 1 x 1.
 struct FittedSize
@@ -19,4 +17,3 @@ FittedSize fittedSize(int width, int height, int side);
 // back as it is, never blown up. A null image when memory runs out.
 Image scaledDownToFit(const Image &image, int side);
 
-} // namespace Thumbnail

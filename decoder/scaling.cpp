@@ -1,4 +1,4 @@
-#include "thumbnailer/scaling.h"
+#include "decoder/scaling.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-namespace Thumbnail {
 namespace {
 
 // The source pixels one new pixel covers along an axis, each with the share of it covered.
@@ -113,4 +112,3 @@ Image scaledDownToFit(const Image &image, int side)
     return result;
 }
 
-} // namespace Thumbnail
