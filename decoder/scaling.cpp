@@ -111,4 +111,3 @@ Image scaledDownToFit(const Image &image, int side)
     }
     return result;
 }
-

@@ -16,4 +16,3 @@ FittedSize fittedSize(int width, int height, int side);
 // that the colour of transparent pixels does not bleed into the edges. A smaller image is given
 // back as it is, never blown up. A null image when memory runs out.
 Image scaledDownToFit(const Image &image, int side);
-

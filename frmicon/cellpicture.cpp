@@ -3,10 +3,10 @@
 #include "core/paths.h"
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
+#include "decoder/scaling.h"
 #include "frmicon/cellranking.h"
 #include "frmicon/failuremessage.h"
 #include "pictureimage/pictureimage.h"
-#include "decoder/scaling.h"
 #include "resources/resources.h"
 #include "toolkit/toolkit.h"
 
