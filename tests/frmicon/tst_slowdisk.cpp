@@ -135,13 +135,11 @@ void TestSlowDisk::windowRepaintsWhileEachFileIsRead()
     connect(&exposing, &QTimer::timeout, &client, qOverload<>(&QWidget::update));
     exposing.start(2);
     int framesAtLastRead = painted.frames;
-    int readsAnswered = 0;
     QTimer disk;
     connect(&disk, &QTimer::timeout, this, [&] {
         if (painted.frames > framesAtLastRead) {
             framesAtLastRead = painted.frames;
             gate.grant();
-            ++readsAnswered;
         }
     });
     disk.start(5);
@@ -149,8 +147,9 @@ void TestSlowDisk::windowRepaintsWhileEachFileIsRead()
     disk.stop();
     exposing.stop();
 
+    // A grant can come while no read waits (the last file read, the page not yet shown), so the
+    // grants may outnumber the reads; what counts is that no read went unanswered.
     QCOMPARE(gate.unanswered(), 0);
-    QCOMPARE(readsAnswered, gate.reads());
     // The cells came onto the screen in order, each before the files after it had been read.
     QTRY_COMPARE(filled.cells, QList<int>({0, 1, 2, 3})); // the last one once the command ends
     for (int k = 1; k < filled.readsBefore.size(); ++k)
