@@ -1,7 +1,8 @@
 // The shipped programs as a file manager and a script run them, one process an icon: CPU time of
 // trovella-thumbnailer against gdk-pixbuf-thumbnailer's on the same icons, and what a run costs
 // that fails at once, or that checks one small icon, beside /bin/true's. Then icocheck over ten
-// times as many small icons in one process, against Qt's own icon reader in one process.
+// times as many small icons in one process, against Qt's own icon reader in one process: the
+// time from start to end, and the CPU time.
 //
 //     bench_programs [ICONS]     200 icons a set by default
 //
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -31,9 +33,17 @@ namespace {
 
 constexpr int Rounds = 3;
 
-// User and system time of one child process, in seconds; it runs with no input and its output
-// thrown away. Exits the benchmark when the program cannot be run at all.
-double cpuSeconds(const QList<QByteArray> &command)
+// What one child process cost: its user and system time, and the time it took from start to
+// end, in seconds.
+struct RunCost
+{
+    double cpu = 0;
+    double elapsed = 0;
+};
+
+// Runs a child process with no input and its output thrown away. Exits the benchmark when the
+// program cannot be run at all.
+RunCost runCost(const QList<QByteArray> &command)
 {
     std::vector<char *> argv;
     for (const QByteArray &word : command)
@@ -44,6 +54,7 @@ double cpuSeconds(const QList<QByteArray> &command)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto started = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -53,8 +64,9 @@ double cpuSeconds(const QList<QByteArray> &command)
         std::fprintf(stderr, "bench_programs: cannot run %s\n", argv[0]);
         std::exit(1);
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), elapsed.count()};
 }
 
 // A command line for one input: "IN" and "OUT" stand for the input and a fresh output path.
@@ -84,7 +96,7 @@ std::vector<double> leastTotals(const std::vector<Command> &commands,
             for (size_t c = 0; c < commands.size(); ++c) {
                 const QByteArray output = outputFolder + "/out" + QByteArray::number(c) + ".png";
                 QFile::remove(QString::fromLocal8Bit(output)); // every run writes a new file
-                totals[c] += cpuSeconds(filledIn(commands[c], inputs[c][i], output));
+                totals[c] += runCost(filledIn(commands[c], inputs[c][i], output)).cpu;
             }
         }
         for (size_t c = 0; c < commands.size(); ++c)
@@ -209,17 +221,23 @@ int main(int argc, char **argv)
     printRunCost("icocheck, a small icon", runs[2] / count, runs[3] / count);
 
     const QList<QByteArray> manyIcons = bitmapIcons(root, 10 * count);
-    double icocheck = 1e300;
-    double qtReader = 1e300;
+    RunCost icocheck{1e300, 1e300};
+    RunCost qtReader{1e300, 1e300};
+    const auto keepLeast = [](RunCost &least, const RunCost &run) {
+        least = {std::min(least.cpu, run.cpu), std::min(least.elapsed, run.elapsed)};
+    };
     for (int round = 0; round < Rounds; ++round) {
-        icocheck = std::min(icocheck, cpuSeconds(Command{ICOCHECK} + manyIcons));
-        qtReader = std::min(qtReader, cpuSeconds(Command{QT_ICON_READER} + manyIcons));
+        keepLeast(icocheck, runCost(Command{ICOCHECK} + manyIcons));
+        keepLeast(qtReader, runCost(Command{QT_ICON_READER} + manyIcons));
     }
-    std::printf("\nCPU time of one process over %lld small icons, least of %d rounds; the ratio "
-                "is Qt's over ours, higher is better\n",
+    std::printf("\nOne process over %lld small icons, least of %d rounds; the ratio is Qt's over "
+                "ours, higher is better\n",
                 static_cast<long long>(manyIcons.size()), Rounds);
     std::printf("  %-46s %10s  %10s  %5s\n", "", "icocheck", "Qt reader", "ratio");
-    std::printf("  %-46s %7.2f ms  %7.2f ms  %5.2f  (goal >= 3)\n", "every icon, one line each",
-                icocheck * 1e3, qtReader * 1e3, qtReader / icocheck);
+    std::printf("  %-46s %7.2f ms  %7.2f ms  %5.2f  (goal >= 3)\n", "start to end, one line each",
+                icocheck.elapsed * 1e3, qtReader.elapsed * 1e3,
+                qtReader.elapsed / icocheck.elapsed);
+    std::printf("  %-46s %7.2f ms  %7.2f ms  %5.2f\n", "CPU time", icocheck.cpu * 1e3,
+                qtReader.cpu * 1e3, qtReader.cpu / icocheck.cpu);
     return 0;
 }

@@ -6,11 +6,17 @@
 
 namespace Cli {
 
-void printError(std::string_view program, std::string_view message)
+std::string errorLine(std::string_view program, std::string_view message)
 {
     std::string line;
     line.reserve(program.size() + message.size() + 3);
     line.append(program).append(": ").append(message).push_back('\n');
+    return line;
+}
+
+void printError(std::string_view program, std::string_view message)
+{
+    const std::string line = errorLine(program, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -16,7 +16,10 @@ enum ExitCode
     ExitBadUsage = 2,
 };
 
-// Prints "PROGRAM: MESSAGE" as one line on standard error.
+// "PROGRAM: MESSAGE" as one line, ended.
+std::string errorLine(std::string_view program, std::string_view message);
+
+// Prints errorLine(program, message) on standard error.
 void printError(std::string_view program, std::string_view message);
 
 // The name with its control characters shown as "?", so that a message stays on one line

@@ -7,12 +7,14 @@
 // It links no toolkit: many runs over many files should cost little more than the decoding.
 
 #include "cli/commandline.h"
+#include "cli/orderedwork.h"
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
 #include "frmicon/cellranking.h"
 #include "icocheck/imagehash.h"
 #include "pngfile/pngfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,13 +49,25 @@ std::string description(const Picture &decoded, bool withHash)
     return text;
 }
 
-void printLine(const std::string &name, const std::string &text)
+// What checking one file gives: its lines for standard output and its messages for standard
+// error, kept until it is the file's turn to be printed.
+struct Report
 {
-    std::string line;
-    line.reserve(name.size() + text.size() + 3);
-    line.append(name).append(": ").append(text).push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
-}
+    std::string lines;
+    std::string errors;
+    bool allDecoded = true;
+
+    void addLine(const std::string &label, const std::string &text)
+    {
+        lines.append(label).append(": ").append(text).push_back('\n');
+    }
+
+    void print() const
+    {
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        std::fwrite(errors.data(), 1, errors.size(), stderr);
+    }
+};
 
 class Checker
 {
@@ -63,45 +77,62 @@ public:
     {
     }
 
-    // Prints the file's lines; returns whether everything in them decoded.
-    bool check(const std::string &path) const
+    // The file's lines and messages, and whether everything in it decoded.
+    Report check(const std::string &path) const
     {
+        Report report;
         FileSource source(path);
         const IconDecoder::IconFile file(source);
         if (!file.isValid()) {
-            printLine(path, failureText(file.failure()));
-            return false;
+            report.addLine(path, failureText(file.failure()));
+            report.allDecoded = false;
+            return report;
         }
         const std::string name = path.substr(path.rfind('/') + 1);
-        if (!m_options.all)
-            return report(path, CellRanking::decodeForCell(file, CellRanking::cellPixels(1.0)),
-                          name);
-        bool allDecoded = true;
+        if (!m_options.all) {
+            add(report, path, CellRanking::decodeForCell(file, CellRanking::cellPixels(1.0)), name);
+            return report;
+        }
         for (std::size_t i = 0; i < file.imageCount(); ++i) {
             const std::string index = std::to_string(i);
-            allDecoded &= report(path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
+            add(report, path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
         }
-        return allDecoded;
+        return report;
     }
 
 private:
-    bool report(const std::string &label, const Picture &decoded, const std::string &pngName) const
+    void add(Report &report, const std::string &label, const Picture &decoded,
+             const std::string &pngName) const
     {
-        printLine(label, description(decoded, m_options.hash));
-        if (!decoded.isValid())
-            return false;
+        report.addLine(label, description(decoded, m_options.hash));
+        if (!decoded.isValid()) {
+            report.allDecoded = false;
+            return;
+        }
         if (m_options.pngFolder.empty())
-            return true;
+            return;
         const std::string pngPath = m_options.pngFolder + '/' + pngName + ".png";
         const std::string failure = PngFile::write(pixelView(decoded.image), pngPath);
         if (failure.empty())
-            return true;
-        Cli::printError(Program, "cannot write " + pngPath + ": " + failure);
-        return false;
+            return;
+        report.errors += Cli::errorLine(Program, "cannot write " + pngPath + ": " + failure);
+        report.allDecoded = false;
     }
 
     const Options &m_options;
 };
+
+// Files are checked on several threads, their reports printed in the order given. Four threads
+// take most of the gain on a long list of small files: beyond them, opening and closing files
+// contend for the process's file table in the kernel, and the CPU time grows more than the wait
+// shrinks. Pictures are written one file at a time, so that of two files with the same name the
+// later one's picture is the one left, as the order given says.
+unsigned checkingThreads(const Options &options)
+{
+    if (!options.pngFolder.empty())
+        return 1;
+    return std::min(Cli::availableProcessors(), 4u);
+}
 
 } // namespace
 
@@ -121,7 +152,12 @@ int main(int argc, char **argv)
 
     const Checker checker(options);
     bool allDecoded = true;
-    for (const std::string &file : options.files)
-        allDecoded &= checker.check(file);
+    Cli::forEachInOrder(
+        options.files.size(), checkingThreads(options),
+        [&](std::size_t i) { return checker.check(options.files[i]); },
+        [&](std::size_t, const Report &report) {
+            report.print();
+            allDecoded &= report.allDecoded;
+        });
     return allDecoded ? Cli::ExitSuccess : Cli::ExitFailure;
 }

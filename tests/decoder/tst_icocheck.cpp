@@ -93,6 +93,7 @@ private slots:
     void badUsage_data();
     void badUsage();
     void linePerFile();
+    void linesInOrderOverManyFiles();
     void linePerImage();
     void linePerImagePastTheImagesRead();
     void hashesRgbaWithTransparentPixelsAsZeros();
@@ -140,6 +141,35 @@ void TestIcoCheck::linePerFile()
     QCOMPARE(mixed.output, text + ": error 481 Not an icon file\n" + sizes + ": ok 32x32 32 bmp\n" +
                                missing + ": error 53 File not found\n");
     QCOMPARE(mixed.exitCode, 1);
+}
+
+// A long list is checked on several threads; its lines still come in the order given, each
+// as a run over its file alone prints it.
+void TestIcoCheck::linesInOrderOverManyFiles()
+{
+    const QList<QByteArray> kinds = {
+        write(m_dir, "one.ico", icon(entry(filled(16, 16, qRgb(1, 2, 3)), 32))),
+        write(m_dir, "two.ico", icon(pngEntry(filled(20, 10, qRgb(1, 2, 3))))),
+        write(m_dir, "text.ico", "not an icon"),
+        QFile::encodeName(m_dir.path()) + "/missing.ico",
+    };
+    QList<QByteArray> files;
+    QByteArray expected;
+    for (int i = 0; i < 200; ++i) {
+        // Every file is named apart, so that a line out of place shows.
+        const QByteArray link = QFile::encodeName(m_dir.path()) + "/link" + QByteArray::number(i);
+        QVERIFY(
+            QFile::link(QFile::decodeName(kinds[(i * 7) % kinds.size()]), QFile::decodeName(link)));
+        files.append(link);
+        expected += icocheck({link}).output;
+    }
+    const Run all = icocheck(files);
+    QCOMPARE(all.output, expected);
+    QCOMPARE(all.exitCode, 1);
+
+    const Run sound = icocheck(QList<QByteArray>(100, kinds[0]) + QList<QByteArray>{kinds[1]});
+    QCOMPARE(sound.exitCode, 0);
+    QCOMPARE(sound.output.count('\n'), 101);
 }
 
 void TestIcoCheck::linePerImage()
