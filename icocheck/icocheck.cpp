@@ -122,11 +122,11 @@ private:
     const Options &m_options;
 };
 
-// Files are checked on several threads, their reports printed in the order given. Four threads
-// take most of the gain on a long list of small files: beyond them, opening and closing files
-// contend for the process's file table in the kernel, and the CPU time grows more than the wait
-// shrinks. Pictures are written one file at a time, so that of two files with the same name the
-// later one's picture is the one left, as the order given says.
+// Files are checked on several threads, their reports printed in the order given. Checking a
+// small icon is mostly the kernel's opening and reading of it: four threads halve the time a
+// long list takes, and more shorten it little for more CPU time. Pictures are written one file
+// at a time, so that of two files with the same name the later one's picture is the one left,
+// as the order given says.
 unsigned checkingThreads(const Options &options)
 {
     if (!options.pngFolder.empty())

@@ -97,11 +97,21 @@ void TestOrderedWork::emitsEarlyResultsWhileLaterOnesAreWorkedOn()
     QVERIFY(!lastWaitedInVain);
 }
 
+// As taskset or a container's CPU set would leave the process: one processor to run on.
 void TestOrderedWork::countsTheProcessorsAllowed()
 {
     cpu_set_t allowed;
     QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    QCOMPARE(Cli::availableProcessors(), unsigned(CPU_COUNT(&allowed)));
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned counted = Cli::availableProcessors();
+    QCOMPARE(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    QCOMPARE(counted, 1u);
 }
 
 QTEST_GUILESS_MAIN(TestOrderedWork)
