@@ -16,6 +16,7 @@ private slots:
     void emitsEveryResultInOrderOnTheCallingThread_data();
     void emitsEveryResultInOrderOnTheCallingThread();
     void emitsEarlyResultsWhileLaterOnesAreWorkedOn();
+    void worksBoundedlyAheadOfASlowEmit();
     void countsTheProcessorsAllowed();
 };
 
@@ -95,6 +96,37 @@ void TestOrderedWork::emitsEarlyResultsWhileLaterOnesAreWorkedOn()
             firstEmitted.notify_all();
         });
     QVERIFY(!lastWaitedInVain);
+}
+
+// While the first result waits to be emitted, as output does for a slow reader, the work stops
+// a bounded way ahead instead of keeping every result of a long list.
+void TestOrderedWork::worksBoundedlyAheadOfASlowEmit()
+{
+    constexpr std::size_t Count = 100'000;
+    std::mutex mutex;
+    std::condition_variable workedOn;
+    std::size_t furthest = 0;
+    std::size_t furthestWhileTheFirstWaited = 0;
+    Cli::forEachInOrder(
+        Count, 4,
+        [&](std::size_t i) {
+            {
+                const std::lock_guard lock(mutex);
+                furthest = std::max(furthest, i);
+            }
+            workedOn.notify_all();
+            return i;
+        },
+        [&](std::size_t i, std::size_t) {
+            if (i != 0)
+                return;
+            std::unique_lock lock(mutex);
+            workedOn.wait_for(lock, std::chrono::milliseconds(300),
+                              [&] { return furthest == Count - 1; });
+            furthestWhileTheFirstWaited = furthest;
+        });
+    QVERIFY2(furthestWhileTheFirstWaited < Count / 10,
+             QByteArray::number(qulonglong(furthestWhileTheFirstWaited)).constData());
 }
 
 // As taskset or a container's CPU set would leave the process: one processor to run on.
