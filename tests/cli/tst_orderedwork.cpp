@@ -2,11 +2,14 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 class TestOrderedWork : public QObject
 {
