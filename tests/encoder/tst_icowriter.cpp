@@ -1,3 +1,4 @@
+#include "tests/support/samepixels.h"
 #include "tools/icowriter.h"
 #include "tools/pixelart.h"
 
@@ -34,22 +35,6 @@ QList<QImage> readWithQt(const QByteArray &file)
         images.append(reader.read().convertToFormat(QImage::Format_ARGB32));
     }
     return images;
-}
-
-// Transparent pixels compare equal whatever colour they carry.
-bool samePixels(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb e = expected.pixel(x, y);
-            if (a != e && (qAlpha(a) != 0 || qAlpha(e) != 0))
-                return false;
-        }
-    }
-    return true;
 }
 
 quint32 u32At(const QByteArray &data, qsizetype offset)

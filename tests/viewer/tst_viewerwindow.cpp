@@ -1,3 +1,4 @@
+#include "tests/support/samepixels.h"
 #include "tests/support/scriptedtoolkit.h"
 #include "tests/viewer/viewerfixtures.h"
 #include "viewer/iconimages.h"

@@ -71,25 +71,6 @@ inline QByteArray withUnknownDepth(QByteArray icon, int index)
     return icon;
 }
 
-// Whether two images show the same pixels: every pixel alike, transparent ones whatever their
-// colour.
-inline bool samePixels(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (p != q && (qAlpha(p) != 0 || qAlpha(q) != 0))
-                return false;
-        }
-    }
-    return true;
-}
-
 // A folder of the test's own, removed with it.
 class IconFolder
 {
