@@ -1,23 +1,24 @@
 #include "toolkit/failurewords.h"
 
+#include "decoder/picture.h"
 #include "toolkit/visiblename.h"
-
-namespace {
-constexpr int NotAnIconFile = 481;
-constexpr int DamagedIconFile = 3718;
-} // namespace
 
 QString failureWords(int code, const QString &loaderText, const QString &name)
 {
     const QString shown = visibleName(name);
-    switch (code) {
-    case NotAnIconFile:
+    switch (ErrorCode(code)) {
+    case ErrorCode::NotAnIconFile:
         return QStringLiteral("Invalid icon file - ") + shown;
-    case DamagedIconFile:
+    case ErrorCode::DamagedIconFile:
         return QStringLiteral("Icon file error - ") + shown;
     default:
         return loaderText + QStringLiteral(" - ") + shown;
     }
+}
+
+bool hasOwnFailureWords(int code)
+{
+    return code == int(ErrorCode::NotAnIconFile) || code == int(ErrorCode::DamagedIconFile);
 }
 
 QString errorTitle(int code)

@@ -8,5 +8,9 @@
 // in "File not found - NAME".
 QString failureWords(int code, const QString &loaderText, const QString &name);
 
+// Whether failureWords words the failure of its own rather than with the loader's text: for a
+// file that is not an icon file, or a damaged one.
+bool hasOwnFailureWords(int code);
+
 // The title the words stand under: "Error " and the code.
 QString errorTitle(int code);

@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <tuple>
 
-static_assert(IconImages::NotAnIconFile == int(ErrorCode::NotAnIconFile));
-static_assert(IconImages::DamagedIconFile == int(ErrorCode::DamagedIconFile));
-
 namespace {
 StoredForm storedForm(const ImageFormat &format)
 {

@@ -50,9 +50,7 @@ public:
     // Whether the file as a whole failed: it is not an icon file, no image of it decodes, or the
     // file system refused it. Such a file has no images to show.
     bool failed() const { return m_failureCode != 0; }
-    // The decoder's code, one of these two or what the file system said.
-    static constexpr int NotAnIconFile = 481;
-    static constexpr int DamagedIconFile = 3718;
+    // The decoder's code: not an icon file, damaged, or what the file system said.
     int failureCode() const { return m_failureCode; }
     const QString &failureText() const { return m_failureText; }
 

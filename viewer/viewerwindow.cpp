@@ -33,7 +33,7 @@ QString failureMessage(const IconImages &images, const QString &name)
 {
     const int code = images.failureCode();
     QString words = failureWords(code, images.failureText(), name);
-    if (code == IconImages::NotAnIconFile || code == IconImages::DamagedIconFile)
+    if (hasOwnFailureWords(code))
         words += QLatin1Char('\n') + images.failureText();
     return errorTitle(code) + QLatin1Char('\n') + words;
 }
