@@ -2,6 +2,7 @@
 
 #include "decoder/byteorder.h"
 #include "decoder/iconfile.h"
+#include "decoder/neresources.h"
 #include "decoder/peresources.h"
 
 #include <algorithm>
@@ -133,6 +134,8 @@ Checked<std::unique_ptr<ProgramResources>> ProgramResources::read(ByteSource &so
     std::unique_ptr<ProgramResources> program;
     if (signature->view() == std::string_view("PE\0\0", 4))
         program = std::make_unique<PeResources>(source, header);
+    else if (signature->view().starts_with("NE"))
+        program = std::make_unique<NeResources>(source, header);
     else
         return notWindows; // a DOS program, or one for another system
     if (!program->m_failure.isValid())
