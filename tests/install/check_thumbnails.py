@@ -1,5 +1,5 @@
 """Asks the desktops' thumbnail factories that are installed, each with its session's
-XDG_DATA_DIRS, for the thumbnails of an icon, an icon with a PNG entry, a cursor, a program and
+XDG_DATA_DIRS, for the thumbnails of an icon, an icon with a PNG entry, a cursor, programs and
 an animated cursor, and checks whose thumbnailer drew them.
 
     check_thumbnails.py ours|gdk-pixbuf GNOME_DATA_DIRS MATE_DATA_DIRS
@@ -7,7 +7,7 @@ an animated cursor, and checks whose thumbnailer drew them.
 ours: each file gets our thumbnail, at the image's own size: a program's main icon, an animated
 cursor's first frame in its play order. gdk-pixbuf: no entry of ours serves; the bitmaps still
 get gdk-pixbuf's thumbnail (blown up to 128 px), the animated cursor its first frame in the file;
-it refuses PNG entries, and nothing draws the program.
+it refuses PNG entries, and nothing draws the programs.
 """
 import os
 import struct
