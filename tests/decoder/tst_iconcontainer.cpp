@@ -105,7 +105,7 @@ void TestIconContainer::kindIsToldFromTheFirstBytes_data()
     // Only a program may be that large: no icon is.
     QTest::newRow("large icon file") << icon << large << ContainerKind::IconFile << notAnIcon << 0;
     QTest::newRow("large animated cursor")
-        << ani << large << ContainerKind::IconFile << notAnIcon << 0;
+        << ani << large << ContainerKind::AnimatedCursor << notAnIcon << 0;
     QTest::newRow("large DOS program") << QByteArray("MZ").leftJustified(64, '\0') << large
                                        << ContainerKind::Program << notAnIcon << 0;
 }
