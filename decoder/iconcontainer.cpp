@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 namespace IconDecoder {
 namespace {
@@ -170,14 +171,27 @@ const AnimatedCursor *IconContainer::animation() const
     return m_animation.get();
 }
 
+// A frame that is no icon file damages the animated cursor: that is the file the user opened.
 std::unique_ptr<MemberFile> IconContainer::openFrame(std::size_t frame) const
 {
     const ByteRange bytes = m_animation->frames()[frame];
     auto file = std::make_unique<PieceSource>(m_source);
-    if (imagesBefore(frame) < IconFile::MaxImages)
-        file->appendRange(bytes.offset, bytes.size);
-    else
-        file->appendFailure(std::max<std::uint64_t>(bytes.size, 1), framesPastTheBound());
+    const auto refuse = [&](Picture failure) {
+        file->appendFailure(std::max<std::uint64_t>(bytes.size, 1), std::move(failure));
+    };
+    if (imagesBefore(frame) >= IconFile::MaxImages) {
+        refuse(framesPastTheBound());
+    } else {
+        const Checked<Bytes> start =
+            m_source.read(bytes.offset, std::min<std::uint64_t>(bytes.size, IconFile::KindBytes));
+        if (!start)
+            refuse(start.failure());
+        else if (!IconFile::hasSignature(start->view()))
+            refuse(Picture::damaged(
+                ("frame " + std::to_string(frame) + " is no icon or cursor").c_str()));
+        else
+            file->appendRange(bytes.offset, bytes.size);
+    }
     return std::make_unique<MadeFile>(std::move(file));
 }
 

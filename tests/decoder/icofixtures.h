@@ -19,18 +19,28 @@
 
 namespace IcoFixtures {
 
-// The images of an icon file's content in memory.
-struct IconBytes
+// Content in memory, kept for as long as a reader of `source` lives beside it.
+struct BytesInMemory
 {
-    explicit IconBytes(const QByteArray &content)
+    explicit BytesInMemory(const QByteArray &content)
         : data(content)
         , source(byteView(data))
-        , file(source)
     {
     }
 
     QByteArray data;
     MemorySource source;
+};
+
+// The images of an icon file's content in memory.
+struct IconBytes : BytesInMemory
+{
+    explicit IconBytes(const QByteArray &content)
+        : BytesInMemory(content)
+        , file(source)
+    {
+    }
+
     IconDecoder::IconFile file;
 };
 

@@ -14,17 +14,14 @@
 namespace ProgramFixtures {
 
 // A container read from bytes in memory.
-struct ContainerBytes
+struct ContainerBytes : IcoFixtures::BytesInMemory
 {
     explicit ContainerBytes(const QByteArray &content)
-        : data(content)
-        , source(byteView(data))
+        : BytesInMemory(content)
         , container(source)
     {
     }
 
-    QByteArray data;
-    MemorySource source;
     IconDecoder::IconContainer container;
 };
 

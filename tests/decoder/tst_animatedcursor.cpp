@@ -141,17 +141,14 @@ QByteArray withEmptySequence()
     return AniWriter::write(riff);
 }
 
-struct CursorBytes
+struct CursorBytes : BytesInMemory
 {
     explicit CursorBytes(const QByteArray &content)
-        : data(content)
-        , source(byteView(data))
+        : BytesInMemory(content)
         , cursor(source)
     {
     }
 
-    QByteArray data;
-    MemorySource source;
     AnimatedCursor cursor;
 };
 

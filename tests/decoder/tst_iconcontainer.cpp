@@ -77,6 +77,8 @@ private slots:
     void animatedCursorShowsTheFrameItPlaysFirst();
     void framesShareTheBoundOfImages_data();
     void framesShareTheBoundOfImages();
+    void framesThatAreNoIconAreDamaged_data();
+    void framesThatAreNoIconAreDamaged();
 };
 
 void TestIconContainer::kindIsToldFromTheFirstBytes_data()
@@ -195,6 +197,34 @@ void TestIconContainer::framesShareTheBoundOfImages()
         QCOMPARE(opened->icons().imageCount(), std::size_t(100));
     }
     QVERIFY(!container.open(3)->icons().isValid());
+}
+
+void TestIconContainer::framesThatAreNoIconAreDamaged_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("reason");
+    const QByteArray noIcon("frame 1 is no icon or cursor");
+    QTest::newRow("empty") << QByteArray() << noIcon;
+    QTest::newRow("text") << QByteArray("not an icon at all") << noIcon;
+    QTest::newRow("an icon's header alone") << square(16).left(6) << QByteArray("directory");
+}
+
+// The animated cursor is the file the user opened: a frame that is no icon damages it, rather
+// than making it no icon file.
+void TestIconContainer::framesThatAreNoIconAreDamaged()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, reason);
+    const QByteArray content = animated({square(16), frame, square(16)});
+    MemorySource source(byteView(content));
+    const IconContainer container(source);
+    QVERIFY2(container.isValid(), container.failure().errorText.c_str());
+    QCOMPARE(container.memberCount(), std::size_t(3));
+    const Picture refused = container.open(1)->icons().failure();
+    QCOMPARE(refused.errorNumber(), int(ErrorCode::DamagedIconFile));
+    QVERIFY2(refused.errorText.find(reason.toStdString()) != std::string::npos,
+             refused.errorText.c_str());
+    QVERIFY(container.open(2)->icons().isValid());
 }
 
 QTEST_APPLESS_MAIN(TestIconContainer)

@@ -265,29 +265,32 @@ void TestProgramIcons::damagedProgramsAreRefused_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("reason"); // part of the text; empty for any
 
     const QList<Group> oneIcon = {iconGroup(1, {square(32, 32)})};
     const QList<Resource> version = {
         {ProgramWriter::ResourceType::Version, 1, 0x0409, QByteArray(92, 'v')}};
     const int notAnIcon = int(ErrorCode::NotAnIconFile);
     const int damaged = int(ErrorCode::DamagedIconFile);
+    const QByteArray withoutIcons("a program without icons");
     for (const Format format : Formats) {
-        auto row = [&](const char *name, Damage damage, int code) {
+        auto row = [&](const char *name, Damage damage, int code, const QByteArray &reason = {}) {
             QTest::addRow("%s %s", formatName(format), name)
-                << program(format, oneIcon, {}, damage) << code;
+                << program(format, oneIcon, {}, damage) << code << reason;
         };
         QTest::addRow("%s without any resource", formatName(format))
-            << program(format, {}) << notAnIcon;
+            << program(format, {}) << notAnIcon << withoutIcons;
         QTest::addRow("%s with other resources only", formatName(format))
-            << program(format, {}, version) << notAnIcon;
-        row("neither PE nor NE", Damage::NotPeOrNe, notAnIcon);
+            << program(format, {}, version) << notAnIcon << withoutIcons;
+        row("neither PE nor NE", Damage::NotPeOrNe, notAnIcon, "a kind that holds no icons");
         row("image outside its section", Damage::DataOutsideSection, damaged);
-        row("missing image", Damage::MissingImage, damaged);
+        row("missing image", Damage::MissingImage, damaged, "missing from the program");
         row("file ending in its tables", Damage::SectionTablePastEnd, damaged);
         row("huge image size", Damage::HugeImageSize, damaged);
         if (format != Format::Ne) {
-            row("directory loop", Damage::DirectoryLoop, damaged);
-            row("entry outside its section", Damage::EntryOutsideSection, damaged);
+            row("directory loop", Damage::DirectoryLoop, damaged, "directory that loops");
+            row("entry outside its section", Damage::EntryOutsideSection, damaged,
+                "outside its section");
             // Windows finds a program's resources as far as its file holds them, whatever its
             // sections declare beyond.
             row("huge section size", Damage::HugeSectionSize, 0);
@@ -299,10 +302,12 @@ void TestProgramIcons::damagedProgramsAreRefused()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, code);
+    QFETCH(QByteArray, reason);
     const ContainerBytes program(content);
     const Picture refused = refusal(program.container);
     QVERIFY2(refused.errorNumber() == code, describe(refused).constData());
     QCOMPARE(refused.errorText.empty(), code == 0);
+    QVERIFY2(text(refused.errorText).contains(reason), describe(refused).constData());
 }
 
 void TestProgramIcons::onlyTheFirstGroupsAreListed_data()

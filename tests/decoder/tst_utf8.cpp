@@ -1,5 +1,6 @@
-// Names read from programs become UTF-8: UTF-16 pairs join, a surrogate alone becomes U+FFFD,
-// and Latin-1 bytes become their characters.
+// Names read from programs and texts read from cursors become UTF-8: UTF-16 pairs join, a
+// surrogate alone becomes U+FFFD, and 8-bit bytes become their characters; UTF-8 is told from
+// 8-bit text.
 
 #include "decoder/utf8.h"
 
@@ -33,6 +34,9 @@ private slots:
     void fromUtf16Le_data();
     void fromUtf16Le();
     void fromLatin1();
+    void fromWindows1252();
+    void isUtf8_data();
+    void isUtf8();
 };
 
 void TestUtf8::fromUtf16Le_data()
@@ -62,6 +66,33 @@ void TestUtf8::fromLatin1()
 {
     QCOMPARE(QByteArray::fromStdString(IconDecoder::Utf8::fromLatin1("Caf\xe9 \xff!")),
              QByteArray("Caf\xc3\xa9 \xc3\xbf!"));
+}
+
+void TestUtf8::fromWindows1252()
+{
+    QCOMPARE(QByteArray::fromStdString(IconDecoder::Utf8::fromWindows1252("\x80 \x81 \x9f \xe9")),
+             QByteArray("\xe2\x82\xac \xc2\x81 \xc5\xb8 \xc3\xa9"));
+}
+
+void TestUtf8::isUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("one to four bytes")
+        << QByteArray("A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << true;
+    QTest::newRow("8-bit text") << QByteArray("Caf\xe9") << false;
+    QTest::newRow("overlong") << QByteArray("\xe0\x80\xaf") << false;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("cut short") << QByteArray("\xe2\x82") << false;
+}
+
+void TestUtf8::isUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(IconDecoder::Utf8::isUtf8(view(bytes)), utf8);
 }
 
 QTEST_APPLESS_MAIN(TestUtf8)
