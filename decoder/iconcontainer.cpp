@@ -58,6 +58,23 @@ const Picture &framesPastTheBound()
     return refused;
 }
 
+const Picture &groupsPastTheBound()
+{
+    static_assert(IconContainer::MaxProgramImages == 16384, "the text names the bound");
+    static const Picture refused = Picture::damaged(
+        "more than 16384 images in the groups before this one; no program holds more, and the "
+        "rest are not read");
+    return refused;
+}
+
+// A member that fails as a whole: every read of its file says why.
+std::unique_ptr<MemberFile> refusedMember(ByteSource &source, Picture failure)
+{
+    auto file = std::make_unique<PieceSource>(source);
+    file->appendFailure(1, std::move(failure));
+    return std::make_unique<MadeFile>(std::move(file));
+}
+
 } // namespace
 
 std::string MemberName::label() const
@@ -159,8 +176,11 @@ std::size_t IconContainer::mainMember() const
 std::unique_ptr<MemberFile> IconContainer::open(std::size_t member) const
 {
     assert(member < memberCount());
-    if (m_program)
+    if (m_program) {
+        if (imagesBefore(member) >= MaxProgramImages)
+            return refusedMember(m_source, groupsPastTheBound());
         return std::make_unique<MadeFile>(m_program->madeFile(member), m_cache);
+    }
     if (m_animation)
         return openFrame(member);
     return std::make_unique<WholeFile>(m_source);
@@ -174,36 +194,36 @@ const AnimatedCursor *IconContainer::animation() const
 // A frame that is no icon file damages the animated cursor: that is the file the user opened.
 std::unique_ptr<MemberFile> IconContainer::openFrame(std::size_t frame) const
 {
+    if (imagesBefore(frame) >= IconFile::MaxImages)
+        return refusedMember(m_source, framesPastTheBound());
     const ByteRange bytes = m_animation->frames()[frame];
+    const Checked<Bytes> start =
+        m_source.read(bytes.offset, std::min<std::uint64_t>(bytes.size, IconFile::KindBytes));
+    if (!start)
+        return refusedMember(m_source, start.failure());
+    if (!IconFile::hasSignature(start->view()))
+        return refusedMember(
+            m_source,
+            Picture::damaged(("frame " + std::to_string(frame) + " is no icon or cursor").c_str()));
     auto file = std::make_unique<PieceSource>(m_source);
-    const auto refuse = [&](Picture failure) {
-        file->appendFailure(std::max<std::uint64_t>(bytes.size, 1), std::move(failure));
-    };
-    if (imagesBefore(frame) >= IconFile::MaxImages) {
-        refuse(framesPastTheBound());
-    } else {
-        const Checked<Bytes> start =
-            m_source.read(bytes.offset, std::min<std::uint64_t>(bytes.size, IconFile::KindBytes));
-        if (!start)
-            refuse(start.failure());
-        else if (!IconFile::hasSignature(start->view()))
-            refuse(Picture::damaged(
-                ("frame " + std::to_string(frame) + " is no icon or cursor").c_str()));
-        else
-            file->appendRange(bytes.offset, bytes.size);
-    }
+    file->appendRange(bytes.offset, bytes.size);
     return std::make_unique<MadeFile>(std::move(file));
 }
 
-// Counted frame by frame as far as the bound, so that opening every frame in turn reads each
-// frame's header once.
-std::size_t IconContainer::imagesBefore(std::size_t frame) const
+// Counted member by member as far as the bound, so that opening every member in turn reads
+// each member's directory header once.
+std::size_t IconContainer::imagesBefore(std::size_t member) const
 {
+    const std::size_t bound = m_program ? MaxProgramImages : IconFile::MaxImages;
     if (m_imagesBefore.empty())
         m_imagesBefore.push_back(0);
-    while (m_imagesBefore.size() <= frame && m_imagesBefore.back() < IconFile::MaxImages)
-        m_imagesBefore.push_back(m_imagesBefore.back() + frameImages(m_imagesBefore.size() - 1));
-    return m_imagesBefore[std::min(frame, m_imagesBefore.size() - 1)];
+    while (m_imagesBefore.size() <= member && m_imagesBefore.back() < bound) {
+        const std::size_t counted = m_imagesBefore.size() - 1;
+        const std::size_t images =
+            m_program ? m_program->listedImages(counted) : frameImages(counted);
+        m_imagesBefore.push_back(m_imagesBefore.back() + images);
+    }
+    return m_imagesBefore[std::min(member, m_imagesBefore.size() - 1)];
 }
 
 // A frame is an icon or cursor file, whose directory counts its images; any other frame holds

@@ -96,6 +96,10 @@ public:
     // once IconFile::MaxImages are read in the frames before one, that frame is refused unread.
     // A member may outlive the container, not its source; the container and its members are
     // used on one thread at a time, as their source is.
+    // A program's groups share a bound too: once MaxProgramImages are listed in the groups before
+    // one, that group is refused unread, so that a small program whose groups all name the same
+    // images cannot make its reader decode millions of them.
+    static constexpr std::size_t MaxProgramImages = 16384;
     std::unique_ptr<MemberFile> open(std::size_t member) const;
 
     // An animated cursor's chunks, play order and texts; null for any other kind.
@@ -105,8 +109,8 @@ private:
     void readProgram();
     void readAnimation();
     std::unique_ptr<MemberFile> openFrame(std::size_t frame) const;
-    // How many images the frames before `frame` list, as far as IconFile reads them.
-    std::size_t imagesBefore(std::size_t frame) const;
+    // How many images the members before `member` list, as far as IconFile reads them.
+    std::size_t imagesBefore(std::size_t member) const;
     std::size_t frameImages(std::size_t frame) const;
 
     ByteSource &m_source;
@@ -117,7 +121,7 @@ private:
     std::shared_ptr<BlockCache> m_cache;
     std::unique_ptr<ProgramResources> m_program;
     std::unique_ptr<AnimatedCursor> m_animation;
-    mutable std::vector<std::size_t> m_imagesBefore; // of each frame, as far as counted
+    mutable std::vector<std::size_t> m_imagesBefore; // of each member, as far as counted
 };
 
 // A file opened for IconContainer: a program of any size, any other file within

@@ -35,6 +35,12 @@ void appendU32(std::string &bytes, std::uint32_t value)
     appendU16(bytes, std::uint16_t(value >> 16));
 }
 
+Picture groupTruncated(MemberName::Kind kind)
+{
+    return Picture::damaged(kind == MemberName::Kind::CursorGroup ? "cursor group truncated"
+                                                                  : "icon group truncated");
+}
+
 // A width or height in a directory's byte: 0 stands for 256 and more.
 char directorySide(std::uint32_t side)
 {
@@ -190,32 +196,26 @@ Picture ProgramResources::layOut(const ResourceGroup &group, PieceSource &made) 
 {
     const MemberName::Kind kind = group.name.kind;
     const bool cursor = kind == MemberName::Kind::CursorGroup;
-    const Picture truncated =
-        Picture::damaged(cursor ? "cursor group truncated" : "icon group truncated");
     const Checked<GroupData> data = groupData(group);
     if (!data)
         return data.failure();
     const ByteRange place = data->bytes;
-    if (place.size < GroupHeaderSize)
-        return truncated;
-    const Checked<Bytes> header = m_source.read(place.offset, GroupHeaderSize);
-    if (!header)
-        return header.failure();
-    if (header->size() < GroupHeaderSize)
-        return truncated;
-    const std::uint16_t count = u16(header->view(), 4);
+    const Checked<std::uint16_t> counted = imageCount(kind, place);
+    if (!counted)
+        return counted.failure();
+    const std::uint16_t count = *counted;
     if (count == 0)
         return Picture::damaged(cursor ? "cursor group without images"
                                        : "icon group without images");
     if (GroupHeaderSize + count * GroupEntrySize > place.size)
-        return truncated;
+        return groupTruncated(kind);
     const std::uint64_t listed = std::min<std::uint64_t>(count, IconFile::MaxImages);
     const Checked<Bytes> entries =
         m_source.read(place.offset + GroupHeaderSize, listed * GroupEntrySize);
     if (!entries)
         return entries.failure();
     if (entries->size() < listed * GroupEntrySize)
-        return truncated;
+        return groupTruncated(kind);
 
     std::string directory;
     directory.reserve(std::size_t(GroupHeaderSize + listed * MadeEntrySize));
@@ -249,6 +249,29 @@ Picture ProgramResources::layOut(const ResourceGroup &group, PieceSource &made) 
             made.appendFailure(1, image.failure());
     }
     return {};
+}
+
+std::size_t ProgramResources::listedImages(std::size_t group) const
+{
+    assert(group < m_groups.size());
+    const Checked<GroupData> data = groupData(m_groups[group]);
+    if (!data)
+        return 0;
+    const Checked<std::uint16_t> count = imageCount(m_groups[group].name.kind, data->bytes);
+    return count ? std::min<std::size_t>(*count, IconFile::MaxImages) : 0;
+}
+
+Checked<std::uint16_t> ProgramResources::imageCount(MemberName::Kind kind,
+                                                    const ByteRange &group) const
+{
+    if (group.size < GroupHeaderSize)
+        return groupTruncated(kind);
+    const Checked<Bytes> header = m_source.read(group.offset, GroupHeaderSize);
+    if (!header)
+        return header.failure();
+    if (header->size() < GroupHeaderSize)
+        return groupTruncated(kind);
+    return u16(header->view(), 4);
 }
 
 ProgramResources::MadeImage ProgramResources::madeImage(MemberName::Kind kind,

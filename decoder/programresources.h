@@ -101,6 +101,9 @@ public:
     // The .ico or .cur the group makes, read from the program's bytes; when the group as a whole
     // cannot be had, a file whose every read says why.
     std::unique_ptr<PieceSource> madeFile(std::size_t group) const;
+    // How many images the group's directory lists, as far as an icon file reads them; 0 when
+    // the group cannot be had.
+    std::size_t listedImages(std::size_t group) const;
 
 protected:
     explicit ProgramResources(ByteSource &source);
@@ -128,6 +131,8 @@ private:
     };
 
     Picture layOut(const ResourceGroup &group, PieceSource &made) const;
+    // What the group's directory header counts, or why it cannot be read.
+    Checked<std::uint16_t> imageCount(MemberName::Kind kind, const ByteRange &group) const;
     MadeImage madeImage(MemberName::Kind group, std::string_view entry,
                         std::optional<std::uint32_t> language) const;
     // The 4 bytes a cursor resource starts with.

@@ -146,6 +146,7 @@ private slots:
     void damagedProgramsAreRefused();
     void onlyTheFirstGroupsAreListed_data();
     void onlyTheFirstGroupsAreListed();
+    void groupsShareTheBoundOfImages();
     void largeProgramIsReadAtItsResources_data();
     void largeProgramIsReadAtItsResources();
     void containerFileOpensProgramsOfAnySize();
@@ -331,6 +332,30 @@ void TestProgramIcons::onlyTheFirstGroupsAreListed()
     QCOMPARE(text(program.container.memberName(0).label()), QByteArray("#1"));
     QCOMPARE(text(program.container.memberName(IconDecoder::IconContainer::MaxGroups - 1).label()),
              "#" + QByteArray::number(qulonglong(IconDecoder::IconContainer::MaxGroups)));
+}
+
+// Groups of 256 images each: the one whose groups before it list MaxProgramImages is refused
+// unread, the one before it is read.
+void TestProgramIcons::groupsShareTheBoundOfImages()
+{
+    constexpr std::size_t PerGroup = IconDecoder::IconFile::MaxImages;
+    constexpr std::size_t Bounded = IconDecoder::IconContainer::MaxProgramImages / PerGroup;
+    const QList<IcoWriter::Entry> entries(qsizetype(PerGroup), square(1, 1));
+    QList<Group> groups;
+    for (quint16 id = 1; id <= Bounded + 2; ++id)
+        groups.append(iconGroup(id, entries));
+    const ContainerBytes program(::program(Format::Pe32, groups));
+    QVERIFY2(program.container.isValid(), describe(program.container.failure()).constData());
+    QCOMPARE(program.container.memberCount(), Bounded + 2);
+    const auto lastRead = program.container.open(Bounded - 1);
+    QVERIFY(lastRead->icons().isValid());
+    QCOMPARE(lastRead->icons().imageCount(), PerGroup);
+    for (const std::size_t refused : {Bounded, Bounded + 1}) {
+        const auto group = program.container.open(refused);
+        QCOMPARE(group->icons().failure().errorNumber(), 3718);
+        QVERIFY2(text(group->icons().failure().errorText).contains("more than 16384 images"),
+                 describe(group->icons().failure()).constData());
+    }
 }
 
 void TestProgramIcons::largeProgramIsReadAtItsResources_data()
