@@ -7,15 +7,16 @@
 #include "viewer/imagedelegate.h"
 #include "viewer/imageexport.h"
 #include "viewer/imagelistmodel.h"
+#include "viewer/imagelistview.h"
 
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListView>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -38,14 +39,48 @@ QString failureMessage(const IconImages &images, const QString &name)
     return errorTitle(code) + QLatin1Char('\n') + words;
 }
 
+// "1 image", "2 images".
+QString counted(qsizetype count, const QString &one, const QString &many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+qsizetype countOf(const IconImages &images, IconSection::Kind kind)
+{
+    const QList<IconSection> &sections = images.sections();
+    return std::count_if(sections.cbegin(), sections.cend(),
+                         [kind](const IconSection &section) { return section.kind == kind; });
+}
+
 QString imageCountText(const IconImages &images)
 {
-    const qsizetype count = images.images().size();
-    QString text =
-        count == 1 ? QStringLiteral("1 image") : QString::number(count) + QStringLiteral(" images");
-    if (images.unreadCount() > 0)
-        text += QStringLiteral("; ") + QString::number(images.unreadCount()) +
-                QStringLiteral(" more not read: ") + images.unreadReason();
+    const bool program = images.kind() == IconImages::Kind::Program;
+    const bool animation = images.kind() == IconImages::Kind::AnimatedCursor;
+    QStringList counts;
+    if (program) {
+        if (const qsizetype groups = countOf(images, IconSection::Kind::IconGroup))
+            counts << counted(groups, QStringLiteral("icon group"), QStringLiteral("icon groups"));
+        if (const qsizetype groups = countOf(images, IconSection::Kind::CursorGroup))
+            counts << counted(groups, QStringLiteral("cursor group"),
+                              QStringLiteral("cursor groups"));
+    }
+    if (animation)
+        counts << counted(images.sections().size(), QStringLiteral("frame"),
+                          QStringLiteral("frames"));
+    counts << counted(images.imageCount(), QStringLiteral("image"), QStringLiteral("images"));
+    if (animation)
+        counts << counted(images.steps().size(), QStringLiteral("step"), QStringLiteral("steps"));
+    QString text = counts.join(QStringLiteral(", "));
+    // A section says itself what it does not show; an icon file's one section has no heading.
+    const IconSection &first = images.sections().constFirst();
+    if (images.kind() == IconImages::Kind::IconFile && first.unreadCount > 0)
+        text += QStringLiteral("; ") + QString::number(first.unreadCount) +
+                QStringLiteral(" more not read: ") + first.unreadReason;
+    if (images.unlistedSections() > 0)
+        text += QStringLiteral("; ") + QString::number(images.unlistedSections()) +
+                (program ? QStringLiteral(" more groups") : QStringLiteral(" more frames")) +
+                QStringLiteral(" not listed: the viewer lists at most ") +
+                QString::number(IconImages::MaxListedImages) + QStringLiteral(" images of a file");
     return text;
 }
 } // namespace
@@ -55,7 +90,8 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, const QByteArray &path, QWidget *pa
     , m_toolkit(toolkit)
     , m_pages(new QStackedWidget(this))
     , m_message(new QLabel(m_pages))
-    , m_list(new QListView(m_pages))
+    , m_content(new QWidget(m_pages))
+    , m_list(new ImageListView(m_content))
     , m_delegate(new ImageDelegate(m_list))
 {
     const QFileInfo file(QFile::decodeName(path));
@@ -85,8 +121,12 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, const QByteArray &path, QWidget *pa
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     m_list->setDefaultDropAction(Qt::CopyAction);
 
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(m_list);
+
     m_pages->addWidget(m_message);
-    m_pages->addWidget(m_list);
+    m_pages->addWidget(m_content);
     setCentralWidget(m_pages);
     buildMenus();
     statusBar();
@@ -164,14 +204,21 @@ void ViewerWindow::showMessage(const QString &text)
 
 void ViewerWindow::showList(IconImages images)
 {
-    const std::optional<qsizetype> largest = images.largestSound();
+    const std::optional<ImagePlace> first = images.firstShown();
     const QString count = imageCountText(images);
+    const IconImages::Kind kind = images.kind();
     m_model = new ImageListModel(std::move(images), m_fileName, this);
     m_list->setModel(m_model);
+    // An icon file's few images stand in one row; sections take rows of their own, and their
+    // hundreds of images wrap.
+    if (kind != IconImages::Kind::IconFile) {
+        m_list->setWrapping(true);
+        m_list->setResizeMode(QListView::Adjust);
+    }
+    m_list->setCurrentIndex(m_model->indexOf(first.value_or(ImagePlace())));
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ViewerWindow::updateActions);
-    m_list->setCurrentIndex(m_model->index(int(largest.value_or(0))));
-    m_pages->setCurrentWidget(m_list);
+    m_pages->setCurrentWidget(m_content);
     m_list->setFocus();
     statusBar()->showMessage(count);
     fitToImages();
@@ -180,15 +227,30 @@ void ViewerWindow::showList(IconImages images)
 
 void ViewerWindow::fitToImages()
 {
+    // The sections one below the other, each section's images in one row.
     QSize content(0, 0);
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QSize tile = m_list->sizeHintForIndex(m_model->index(row));
-        content = QSize(content.width() + tile.width(), std::max(content.height(), tile.height()));
+    QSize row(0, 0);
+    const auto endRow = [&] {
+        content = QSize(std::max(content.width(), row.width()), content.height() + row.height());
+        row = QSize(0, 0);
+    };
+    for (int index = 0; index < m_model->rowCount(); ++index) {
+        const QModelIndex item = m_model->index(index);
+        const QSize tile = m_list->sizeHintForIndex(item);
+        if (item.data(ImageListModel::HeadingRole).toBool()) {
+            endRow();
+            content.rheight() += tile.height();
+        } else {
+            row = QSize(row.width() + tile.width(), std::max(row.height(), tile.height()));
+        }
     }
+    endRow();
     const int frame = 2 * m_list->frameWidth();
-    const QSize around = size() - m_pages->size();
-    QSize wanted =
-        content + QSize(frame, frame + m_list->horizontalScrollBar()->sizeHint().height()) + around;
+    QSize wanted = content + QSize(frame, frame) + size() - m_pages->size();
+    if (m_list->isWrapping())
+        wanted.rwidth() += m_list->verticalScrollBar()->sizeHint().width();
+    else
+        wanted.rheight() += m_list->horizontalScrollBar()->sizeHint().height();
     if (const QScreen *screen = this->screen())
         wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
     resize(wanted.expandedTo(QSize(360, 240)));
@@ -196,15 +258,16 @@ void ViewerWindow::fitToImages()
 
 void ViewerWindow::updateActions()
 {
-    const bool listed = m_model && m_pages->currentWidget() == m_list;
-    m_save->setEnabled(listed && !selectedImage().isNull());
+    const bool listed = m_model && m_pages->currentWidget() == m_content;
+    const std::optional<ImagePlace> place = listed ? imageInSight() : std::nullopt;
+    m_save->setEnabled(place && m_model->image(*place).isSound());
     m_copy->setEnabled(m_save->isEnabled());
     m_saveAll->setEnabled(listed);
 }
 
-QImage ViewerWindow::selectedImage() const
+std::optional<ImagePlace> ViewerWindow::imageInSight() const
 {
-    return m_list->currentIndex().data(ImageListModel::ImageRole).value<QImage>();
+    return m_model->placeOf(m_list->currentIndex());
 }
 
 QString ViewerWindow::choose(QFileDialog &dialog)
@@ -227,14 +290,15 @@ bool ViewerWindow::write(const QImage &image, const QString &path)
 
 void ViewerWindow::saveImage()
 {
-    const QImage image = selectedImage();
-    if (image.isNull())
+    const std::optional<ImagePlace> place = imageInSight();
+    if (!place || !m_model->image(*place).isSound())
         return;
+    const QImage &image = m_model->image(*place).image;
     QFileDialog dialog(this, QStringLiteral("Save Image as PNG"), m_folder,
                        QStringLiteral("PNG images (*.png)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(ImageExport::proposedName(m_fileName, image));
+    dialog.selectFile(m_model->proposedName(*place));
     const QString path = choose(dialog);
     if (!path.isEmpty() && write(image, path))
         statusBar()->showMessage(QStringLiteral("Saved ") + visibleName(path));
@@ -249,13 +313,17 @@ void ViewerWindow::saveAllImages()
     if (folder.isEmpty())
         return;
     int saved = 0;
-    for (const IconImage &image : m_model->images().images()) {
-        if (!image.isSound())
-            continue;
-        const QString name = ImageExport::proposedName(m_fileName, image.image);
-        if (!write(image.image, ImageExport::freePath(folder, name)))
-            return;
-        ++saved;
+    const QList<IconSection> &sections = m_model->images().sections();
+    for (qsizetype section = 0; section < sections.size(); ++section) {
+        for (qsizetype image = 0; image < sections[section].images.size(); ++image) {
+            const IconImage &icon = sections[section].images[image];
+            if (!icon.isSound())
+                continue;
+            const QString name = m_model->proposedName({section, image});
+            if (!write(icon.image, ImageExport::freePath(folder, name)))
+                return;
+            ++saved;
+        }
     }
     statusBar()->showMessage(
         QStringLiteral("Saved ") + QString::number(saved) +
@@ -265,9 +333,10 @@ void ViewerWindow::saveAllImages()
 
 void ViewerWindow::copyImage()
 {
-    const QImage image = selectedImage();
-    if (!image.isNull())
-        QGuiApplication::clipboard()->setMimeData(ImageExport::mimeData(image));
+    const std::optional<ImagePlace> place = imageInSight();
+    if (place && m_model->image(*place).isSound())
+        QGuiApplication::clipboard()->setMimeData(
+            ImageExport::mimeData(m_model->image(*place).image));
 }
 
 void ViewerWindow::setBackdrop(Backdrop backdrop)

@@ -1,24 +1,28 @@
 #pragma once
 
 #include "viewer/backdrop.h"
+#include "viewer/iconimages.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 
-class IconImages;
+#include <optional>
+
 class ImageDelegate;
 class ImageListModel;
+class ImageListView;
 class QAction;
 class QFileDialog;
 class QLabel;
-class QListView;
 class QStackedWidget;
 class Toolkit;
 
-// The window of one icon or cursor file: every image of it side by side with its facts, the
-// largest sound one selected. The selected image can be saved as a PNG file, copied or dragged
-// out, and every image saved into a folder at once. A file that is not an icon, or has no sound
-// image, shows why in the window instead.
+// The window of one file that holds icons: every image of it with its facts, the largest sound
+// one of the file's main icon selected. An icon or cursor file's images stand side by side; a
+// program's icon and cursor groups and an animated cursor's frames each stand under a heading
+// of their own. The selected image can be saved as a PNG file, copied or dragged out, and every
+// image saved into a folder at once. A file that holds no icons, or no sound image, shows why
+// in the window instead.
 class ViewerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -40,8 +44,8 @@ private:
     void showList(IconImages images);
     void fitToImages();
     void updateActions();
-    // The selected image, or a null one when the selection has none.
-    QImage selectedImage() const;
+    // The image selected; none when the selection has none.
+    std::optional<ImagePlace> imageInSight() const;
     // Shows the dialog through the toolkit: the chosen path, or empty when the user cancels.
     QString choose(QFileDialog &dialog);
     // Writes the image; false, having told the user why, when that fails.
@@ -56,7 +60,8 @@ private:
     QString m_folder; // the file's folder, where saving starts
     QStackedWidget *m_pages;
     QLabel *m_message;
-    QListView *m_list;
+    QWidget *m_content; // the list
+    ImageListView *m_list;
     ImageDelegate *m_delegate;
     ImageListModel *m_model = nullptr;
     QAction *m_save = nullptr;

@@ -44,6 +44,15 @@ struct Viewer
     QModelIndex item(int row) { return list().model()->index(row, 0); }
     QImage image(int row) { return item(row).data(ImageListModel::ImageRole).value<QImage>(); }
     QString facts(int row) { return item(row).data(Qt::DisplayRole).toString(); }
+    bool isHeading(int row) { return item(row).data(ImageListModel::HeadingRole).toBool(); }
+    // Each row as the tables write it: a heading's text after "## ", an image's first line.
+    QStringList rows()
+    {
+        QStringList rows;
+        for (int row = 0; row < list().model()->rowCount(); ++row)
+            rows << (isHeading(row) ? u"## "_s + facts(row) : facts(row).section(u'\n', 0, 0));
+        return rows;
+    }
 
     // Expects the file dialog: checks it, then chooses `path` in it, or cancels when empty.
     void expectFileDialog(const std::function<void(QFileDialog &)> &check, const QString &path)
@@ -116,6 +125,10 @@ private slots:
     void backdropsShowThroughTransparency();
     void readableUnderADarkPalette();
     void manyFilesOpenWithoutHoldingTheWindows();
+    void aProgramListsItsGroupsUnderHeadings();
+    void theKeyboardPassesOverHeadings();
+    void screenReadersHearGroupsAndTheirImages();
+    void savesAGroupsImagesUnderTheirGroupsNames();
 };
 
 void TestViewerWindow::cleanup()
@@ -460,6 +473,109 @@ void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
         window->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(finished.count(), 1);
+}
+
+namespace {
+QList<QAccessibleInterface *> accessibleItems(QAccessibleInterface *list)
+{
+    QList<QAccessibleInterface *> items;
+    for (int child = 0; child < list->childCount(); ++child) {
+        if (list->child(child)->role() == QAccessible::ListItem)
+            items << list->child(child);
+    }
+    return items;
+}
+} // namespace
+
+void TestViewerWindow::aProgramListsItsGroupsUnderHeadings()
+{
+    Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
+    QCOMPARE(viewer.window.windowTitle(), u"sample.dll - Trovella Viewer"_s);
+    QCOMPARE(viewer.rows(),
+             (QStringList{u"## Icon group MAINICON"_s, u"48 × 48"_s, u"## Icon group #101"_s,
+                          u"16 × 16"_s, u"32 × 32"_s, u"## Cursor group HAND"_s, u"32 × 32"_s,
+                          u"48 × 48"_s, u"## Cursor group #32512"_s, u"32 × 32"_s}));
+    QCOMPARE(viewer.facts(6), u"32 × 32\n1 bits, bitmap\n"_s + byteCount(pointer(32, 1, {9, 1})) +
+                                  u"\nhot spot 9, 1"_s);
+    QCOMPARE(viewer.facts(7).section(u'\n', -1), u"hot spot 20, 3"_s);
+    QCOMPARE(viewer.facts(9).section(u'\n', -1), u"hot spot 5, 7"_s);
+    QVERIFY(samePixels(viewer.image(4), bitmap(32, 32).image));
+    // The program's own icon is selected.
+    QCOMPARE(viewer.selected(), 1);
+    QCOMPARE(viewer.window.statusBar()->currentMessage(),
+             u"2 icon groups, 2 cursor groups, 6 images"_s);
+    // A heading takes a row of its own, its images in the row below.
+    QListView &list = viewer.list();
+    for (const int heading : {0, 2, 5, 8}) {
+        QVERIFY(!(viewer.item(heading).flags() & Qt::ItemIsSelectable));
+        const QRect rect = list.visualRect(viewer.item(heading));
+        QVERIFY2(rect.left() <= 1 && rect.width() >= list.viewport()->width() - 1,
+                 qPrintable(QString::number(heading)));
+        QVERIFY(list.visualRect(viewer.item(heading + 1)).top() >= rect.bottom());
+    }
+    QCOMPARE(list.visualRect(viewer.item(4)).top(), list.visualRect(viewer.item(3)).top());
+}
+
+void TestViewerWindow::theKeyboardPassesOverHeadings()
+{
+    Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    const struct
+    {
+        Qt::Key key;
+        int selected;
+    } steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 4}, {Qt::Key_Right, 6}, {Qt::Key_Left, 4},
+                 {Qt::Key_Home, 1},  {Qt::Key_Left, 1},  {Qt::Key_End, 9},   {Qt::Key_Up, 6}};
+    for (const auto &step : steps) {
+        QTest::keyClick(&viewer.list(), step.key);
+        QCOMPARE(viewer.selected(), step.selected);
+    }
+    // A click on a heading leaves the selection where it is.
+    QTest::mouseClick(viewer.list().viewport(), Qt::LeftButton, {},
+                      viewer.list().visualRect(viewer.item(2)).center());
+    QCOMPARE(viewer.selected(), 6);
+}
+
+void TestViewerWindow::screenReadersHearGroupsAndTheirImages()
+{
+    ProgramWriter::Program program = sampleProgram();
+    program.damage = ProgramWriter::Damage::DataOutsideSection; // the first group's first image
+    Viewer viewer(ProgramWriter::write(program), u"sample.dll"_s);
+    const QList<QAccessibleInterface *> items =
+        accessibleItems(QAccessible::queryAccessibleInterface(&viewer.list()));
+    QCOMPARE(items.size(), 10);
+    QCOMPARE(accessibleName(items[0]), u"Icon group MAINICON"_s);
+    QCOMPARE(accessibleName(items[1]), u"48 × 48, 32 bits per pixel, PNG"_s);
+    QCOMPARE(items[1]->text(QAccessible::Description),
+             u"Icon group MAINICON, "_s + byteCount(png(48)));
+    QCOMPARE(accessibleName(items[8]), u"Cursor group #32512"_s);
+    QVERIFY2(accessibleName(items[9]).startsWith(u"Damaged icon file"_s) ||
+                 accessibleName(items[9]).contains(u", Damaged icon file: "_s),
+             qPrintable(accessibleName(items[9])));
+    QCOMPARE(items[9]->text(QAccessible::Description).section(u", "_s, 0, 0),
+             u"Cursor group #32512"_s);
+    // A heading is read out, but not offered as an item to choose.
+    QVERIFY(!items[0]->state().focusable);
+    QVERIFY(!items[0]->state().disabled);
+    QVERIFY(items[1]->state().focusable);
+}
+
+void TestViewerWindow::savesAGroupsImagesUnderTheirGroupsNames()
+{
+    Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
+    QVERIFY(QDir(viewer.folder.path()).mkdir(u"out"_s));
+    const QDir out(viewer.folder.filePath(u"out"_s));
+    viewer.expectFileDialog([](QFileDialog &) {}, out.path());
+    viewer.action(u"saveAllImages"_s).trigger();
+    viewer.toolkit.verifyDone();
+    QStringList saved = out.entryList(QDir::Files);
+    saved.sort();
+    QCOMPARE(saved,
+             (QStringList{u"sample-101-16x16.png"_s, u"sample-101-32x32.png"_s,
+                          u"sample-MAINICON-48x48.png"_s, u"sample-cursor-HAND-32x32.png"_s,
+                          u"sample-cursor-HAND-48x48.png"_s, u"sample-cursor32512-32x32.png"_s}));
+    QVERIFY(samePixels(readPng(out.filePath(u"sample-cursor-HAND-48x48.png"_s)),
+                       pointer(48, 32, {20, 3}).image));
 }
 
 QTEST_MAIN(TestViewerWindow)
