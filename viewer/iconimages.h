@@ -75,7 +75,7 @@ struct ImagePlace
 };
 
 // One step of an animated cursor's play order: the frame shown (its section), and for how long,
-// in jiffies of 1/60 s.
+// in jiffies of 1/60 s; never 0, which the decoder makes one jiffy so that playing moves on.
 struct PlayStep
 {
     qsizetype frame = 0;

@@ -3,6 +3,9 @@
 #include "toolkit/failurewords.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/visiblename.h"
+#include "viewer/animationpane.h"
+#include "viewer/animationplayer.h"
+#include "viewer/framepicture.h"
 #include "viewer/iconimages.h"
 #include "viewer/imagedelegate.h"
 #include "viewer/imageexport.h"
@@ -12,16 +15,21 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDrag>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -129,6 +137,7 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, const QByteArray &path, QWidget *pa
     m_pages->addWidget(m_content);
     setCentralWidget(m_pages);
     buildMenus();
+    buildPlayback();
     statusBar();
     showMessage(QStringLiteral("Reading ") + visibleName(m_fileName) + QStringLiteral("…"));
     resize(480, 320);
@@ -184,6 +193,42 @@ void ViewerWindow::buildMenus()
     updateActions();
 }
 
+void ViewerWindow::buildPlayback()
+{
+    // Only an animated cursor plays: the menu and the tool bar show for one alone.
+    m_playMenu = menuBar()->addMenu(QStringLiteral("&Play"));
+    m_playMenu->menuAction()->setVisible(false);
+    m_playBar = addToolBar(QStringLiteral("Play"));
+    m_playBar->setObjectName(QStringLiteral("playBar"));
+    m_playBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_playBar->setMovable(false);
+    m_playBar->setVisible(false);
+    const auto add = [this](const QString &text, const char *name, QStyle::StandardPixmap icon,
+                            const QKeySequence &key) {
+        QAction *action = m_playMenu->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        m_playBar->addAction(action);
+        return action;
+    };
+    m_playPause = add(QStringLiteral("&Play"), "playPause", QStyle::SP_MediaPlay, Qt::Key_Space);
+    m_previousStep = add(QStringLiteral("Pre&vious Step"), "previousStep",
+                         QStyle::SP_MediaSeekBackward, Qt::CTRL | Qt::Key_Left);
+    m_nextStep = add(QStringLiteral("&Next Step"), "nextStep", QStyle::SP_MediaSeekForward,
+                     Qt::CTRL | Qt::Key_Right);
+    connect(m_playPause, &QAction::triggered, this,
+            [this] { m_animation->player().setPlaying(!m_animation->player().isPlaying()); });
+    connect(m_previousStep, &QAction::triggered, this, [this] {
+        m_animation->player().pause();
+        m_animation->player().showPreviousStep();
+    });
+    connect(m_nextStep, &QAction::triggered, this, [this] {
+        m_animation->player().pause();
+        m_animation->player().showNextStep();
+    });
+    updatePlayback();
+}
+
 void ViewerWindow::showImages(IconImages images)
 {
     if (images.failed()) {
@@ -215,14 +260,52 @@ void ViewerWindow::showList(IconImages images)
         m_list->setWrapping(true);
         m_list->setResizeMode(QListView::Adjust);
     }
-    m_list->setCurrentIndex(m_model->indexOf(first.value_or(ImagePlace())));
+    if (kind == IconImages::Kind::AnimatedCursor)
+        showAnimation();
+    const std::optional<ImagePlace> shown =
+        m_animation && m_animation->shownImage() ? m_animation->shownImage() : first;
+    m_list->setCurrentIndex(m_model->indexOf(shown.value_or(ImagePlace())));
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ViewerWindow::updateActions);
+            &ViewerWindow::imageChosen);
     m_pages->setCurrentWidget(m_content);
     m_list->setFocus();
     statusBar()->showMessage(count);
     fitToImages();
     updateActions();
+    if (m_animation && m_animation->player().steps().size() > 1)
+        m_animation->player().play();
+}
+
+void ViewerWindow::showAnimation()
+{
+    m_animation = new AnimationPane(*m_model, m_content);
+    m_animation->setObjectName(QStringLiteral("animation"));
+    qobject_cast<QBoxLayout *>(m_content->layout())->insertWidget(0, m_animation);
+    FramePicture &picture = m_animation->picture();
+    picture.setBackdrop(m_delegate->backdrop());
+    connect(&picture, &FramePicture::dragRequested, this, &ViewerWindow::dragShownImage);
+    // On the picture itself, the arrow keys step as well.
+    for (QAction *action : {m_previousStep, m_nextStep}) {
+        const Qt::Key key = action == m_nextStep ? Qt::Key_Right : Qt::Key_Left;
+        auto *shortcut = new QShortcut(QKeySequence(key), &picture);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+    }
+    AnimationPlayer &player = m_animation->player();
+    connect(m_animation, &AnimationPane::shownImageChanged, this, [this] {
+        if (m_animation->player().isPlaying())
+            updateActions();
+        else
+            selectShownImage();
+    });
+    connect(&player, &AnimationPlayer::playingChanged, this, [this](bool playing) {
+        if (!playing)
+            selectShownImage();
+        updatePlayback();
+    });
+    m_playMenu->menuAction()->setVisible(true);
+    m_playBar->setVisible(true);
+    updatePlayback();
 }
 
 void ViewerWindow::fitToImages()
@@ -251,6 +334,8 @@ void ViewerWindow::fitToImages()
         wanted.rwidth() += m_list->verticalScrollBar()->sizeHint().width();
     else
         wanted.rheight() += m_list->horizontalScrollBar()->sizeHint().height();
+    if (m_animation)
+        wanted.rheight() += m_animation->sizeHint().height();
     if (const QScreen *screen = this->screen())
         wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
     resize(wanted.expandedTo(QSize(360, 240)));
@@ -265,9 +350,62 @@ void ViewerWindow::updateActions()
     m_saveAll->setEnabled(listed);
 }
 
+void ViewerWindow::updatePlayback()
+{
+    const bool playing = m_animation && m_animation->player().isPlaying();
+    m_playPause->setText(playing ? QStringLiteral("&Pause") : QStringLiteral("&Play"));
+    m_playPause->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    // One step has nothing to play.
+    const bool steps = m_animation && m_animation->player().steps().size() > 1;
+    for (QAction *action : {m_playPause, m_previousStep, m_nextStep})
+        action->setEnabled(steps);
+}
+
 std::optional<ImagePlace> ViewerWindow::imageInSight() const
 {
-    return m_model->placeOf(m_list->currentIndex());
+    return m_animation ? m_animation->shownImage() : m_model->placeOf(m_list->currentIndex());
+}
+
+void ViewerWindow::holdStill()
+{
+    if (m_animation)
+        m_animation->player().pause();
+}
+
+void ViewerWindow::selectShownImage()
+{
+    if (const std::optional<ImagePlace> shown = m_animation->shownImage()) {
+        const QScopedValueRollback selecting(m_selectingShown, true);
+        m_list->setCurrentIndex(m_model->indexOf(*shown));
+    }
+    updateActions();
+}
+
+void ViewerWindow::imageChosen()
+{
+    if (m_animation && !m_selectingShown) {
+        // The image chosen shows in place of the animation, which stops there.
+        if (const std::optional<ImagePlace> place = m_model->placeOf(m_list->currentIndex()))
+            m_animation->showImage(*place);
+        m_animation->player().pause();
+    }
+    updateActions();
+}
+
+void ViewerWindow::dragShownImage()
+{
+    holdStill();
+    const std::optional<ImagePlace> shown = imageInSight();
+    if (!shown)
+        return;
+    QMimeData *data = m_model->mimeData({m_model->indexOf(*shown)});
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(QPixmap::fromImage(m_model->image(*shown).image));
+    drag->exec(Qt::CopyAction);
 }
 
 QString ViewerWindow::choose(QFileDialog &dialog)
@@ -290,6 +428,7 @@ bool ViewerWindow::write(const QImage &image, const QString &path)
 
 void ViewerWindow::saveImage()
 {
+    holdStill();
     const std::optional<ImagePlace> place = imageInSight();
     if (!place || !m_model->image(*place).isSound())
         return;
@@ -333,6 +472,7 @@ void ViewerWindow::saveAllImages()
 
 void ViewerWindow::copyImage()
 {
+    holdStill();
     const std::optional<ImagePlace> place = imageInSight();
     if (place && m_model->image(*place).isSound())
         QGuiApplication::clipboard()->setMimeData(
@@ -343,4 +483,6 @@ void ViewerWindow::setBackdrop(Backdrop backdrop)
 {
     m_delegate->setBackdrop(backdrop);
     m_list->viewport()->update();
+    if (m_animation)
+        m_animation->picture().setBackdrop(backdrop);
 }

@@ -1,6 +1,8 @@
 #include "tests/support/samepixels.h"
 #include "tests/support/scriptedtoolkit.h"
 #include "tests/viewer/viewerfixtures.h"
+#include "viewer/animationplayer.h"
+#include "viewer/framepicture.h"
 #include "viewer/iconimages.h"
 #include "viewer/imagelistmodel.h"
 #include "viewer/viewersession.h"
@@ -53,6 +55,10 @@ struct Viewer
             rows << (isHeading(row) ? u"## "_s + facts(row) : facts(row).section(u'\n', 0, 0));
         return rows;
     }
+    AnimationPlayer &player() { return *window.findChild<AnimationPlayer *>(); }
+    QTimer &clock() { return *window.findChild<QTimer *>(u"stepClock"_s); }
+    FramePicture &picture() { return *window.findChild<FramePicture *>(u"framePicture"_s); }
+    QString stepText() { return window.findChild<QLabel *>(u"stepText"_s)->text(); }
 
     // Expects the file dialog: checks it, then chooses `path` in it, or cancels when empty.
     void expectFileDialog(const std::function<void(QFileDialog &)> &check, const QString &path)
@@ -129,6 +135,13 @@ private slots:
     void theKeyboardPassesOverHeadings();
     void screenReadersHearGroupsAndTheirImages();
     void savesAGroupsImagesUnderTheirGroupsNames();
+    void anAnimatedCursorPlaysAtItsOwnPace();
+    void playbackKeysPauseAndStep();
+    void choosingAnImageShowsItAndPauses();
+    void savesAndCopiesTheFrameShown();
+    void theHotSpotIsMarkedOnEveryBackdrop_data();
+    void theHotSpotIsMarkedOnEveryBackdrop();
+    void aCursorOfOneStepDoesNotPlay();
 };
 
 void TestViewerWindow::cleanup()
@@ -576,6 +589,172 @@ void TestViewerWindow::savesAGroupsImagesUnderTheirGroupsNames()
                           u"sample-cursor-HAND-48x48.png"_s, u"sample-cursor32512-32x32.png"_s}));
     QVERIFY(samePixels(readPng(out.filePath(u"sample-cursor-HAND-48x48.png"_s)),
                        pointer(48, 32, {20, 3}).image));
+}
+
+void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QCOMPARE(viewer.window.windowTitle(), u"busy.ani - Trovella Viewer"_s);
+    QCOMPARE(viewer.rows(), (QStringList{u"## Frame 1"_s, u"32 × 32"_s, u"## Frame 2"_s,
+                                         u"32 × 32"_s, u"## Frame 3"_s, u"32 × 32"_s}));
+    QCOMPARE(viewer.facts(3).section(u'\n', -1), u"hot spot 10, 20"_s);
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"3 frames, 3 images, 4 steps"_s);
+    QCOMPARE(viewer.window.findChild<QLabel *>(u"credit"_s)->text(), u"“Busy” by Trovella"_s);
+    QVERIFY(viewer.player().isPlaying());
+    QCOMPARE(viewer.action(u"playPause"_s).text(), u"&Pause"_s);
+    // The play order from its start, and round again; the clock set to each step's time. The
+    // clock's timeout shows the next step, as the test does here.
+    const QList<IcoWriter::Entry> frames = animationFrames();
+    const struct
+    {
+        const char16_t *text;
+        int frame;
+        int milliseconds;
+    } steps[] = {{u"Step 1 of 4 · frame 2", 1, 100},
+                 {u"Step 2 of 4 · frame 1", 0, 200},
+                 {u"Step 3 of 4 · frame 3", 2, 50},
+                 {u"Step 4 of 4 · frame 1", 0, 500},
+                 {u"Step 1 of 4 · frame 2", 1, 100}};
+    for (const auto &step : steps) {
+        QCOMPARE(viewer.stepText(), QString::fromUtf16(step.text));
+        QVERIFY(viewer.clock().isActive());
+        QCOMPARE(viewer.clock().interval(), step.milliseconds);
+        QVERIFY(samePixels(viewer.picture().image(), frames[step.frame].image));
+        viewer.player().showNextStep();
+    }
+    // While it plays, the list's selection stays where it is.
+    QCOMPARE(viewer.selected(), 3);
+}
+
+void TestViewerWindow::playbackKeysPauseAndStep()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(0); // wherever waiting for the window took it
+    QWidget &list = viewer.list();
+    const struct
+    {
+        QWidget *widget;
+        QKeyCombination key;
+        bool playing;
+        const char16_t *text;
+        int selected; // once paused, the image shown
+    } steps[] = {
+        {&list, Qt::Key_Space, false, u"Step 1 of 4 · frame 2", 3},
+        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 2 of 4 · frame 1", 1},
+        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 3 of 4 · frame 3", 5},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 2 of 4 · frame 1", 1},
+        {&list, Qt::Key_Space, true, u"Step 2 of 4 · frame 1", 1},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 1 of 4 · frame 2", 3},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 1},
+        {&viewer.picture(), Qt::Key_Right, false, u"Step 1 of 4 · frame 2", 3},
+        {&viewer.picture(), Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 1},
+        {&viewer.picture(), Qt::Key_Space, true, u"Step 4 of 4 · frame 1", 1},
+    };
+    for (const auto &step : steps) {
+        step.widget->setFocus();
+        QTest::keyClick(step.widget, step.key.key(), step.key.keyboardModifiers());
+        QCOMPARE(viewer.player().isPlaying(), step.playing);
+        QCOMPARE(viewer.action(u"playPause"_s).text(), step.playing ? u"&Pause"_s : u"&Play"_s);
+        QCOMPARE(viewer.stepText(), QString::fromUtf16(step.text));
+        QCOMPARE(viewer.selected(), step.selected);
+    }
+}
+
+void TestViewerWindow::choosingAnImageShowsItAndPauses()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(1); // frame 1
+    QTest::keyClick(&viewer.list(), Qt::Key_End);
+    QVERIFY(!viewer.player().isPlaying());
+    QCOMPARE(viewer.stepText(), u"Step 3 of 4 · frame 3"_s);
+    QVERIFY(samePixels(viewer.picture().image(), animationFrames()[2].image));
+    QCOMPARE(viewer.selected(), 5);
+    QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&viewer.picture())),
+             u"Frame 3: 32 × 32, 4 bits per pixel, bitmap"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&viewer.picture())->role(),
+             QAccessible::Graphic);
+}
+
+void TestViewerWindow::savesAndCopiesTheFrameShown()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(2); // frame 3, while the list still selects frame 2's image
+    QTest::keyClick(&viewer.list(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!viewer.player().isPlaying());
+    QVERIFY(samePixels(QApplication::clipboard()->mimeData()->imageData().value<QImage>(),
+                       animationFrames()[2].image));
+    const QString target = viewer.folder.filePath(u"saved.png"_s);
+    viewer.expectFileDialog(
+        [&](QFileDialog &dialog) {
+            QCOMPARE(dialog.selectedFiles(),
+                     QStringList{viewer.folder.filePath(u"busy-frame3-32x32.png"_s)});
+        },
+        target);
+    QTest::keyClick(&viewer.list(), Qt::Key_S, Qt::ControlModifier);
+    viewer.toolkit.verifyDone();
+    QVERIFY(samePixels(readPng(target), animationFrames()[2].image));
+}
+
+void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop_data()
+{
+    QTest::addColumn<QKeyCombination>("backdrop");
+    QTest::newRow("checkerboard") << QKeyCombination(Qt::ControlModifier, Qt::Key_1);
+    QTest::newRow("light") << QKeyCombination(Qt::ControlModifier, Qt::Key_2);
+    QTest::newRow("dark") << QKeyCombination(Qt::ControlModifier, Qt::Key_3);
+}
+
+void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop()
+{
+    QFETCH(QKeyCombination, backdrop);
+    // An empty frame, so that nothing but the marker and the backdrop shows.
+    IcoWriter::Entry clear = pointer(32, 32, {20, 6});
+    clear.image.fill(Qt::transparent);
+    AniWriter::Animation animation;
+    animation.frames = {IcoWriter::write({clear}, IcoWriter::Type::Cursor)};
+    Viewer viewer(AniWriter::write(animation), u"clear.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QTest::keyClick(&viewer.list(), backdrop.key(), backdrop.keyboardModifiers());
+    FramePicture &picture = viewer.picture();
+    const QImage shown = picture.grab().toImage();
+    // Four times its size, centred: the hot spot's pixel is the 4 x 4 square at 80, 24 of the
+    // picture.
+    const int zoom = FramePicture::zoom(QSize(32, 32));
+    QCOMPARE(zoom, 4);
+    const QPoint origin((picture.width() - 32 * zoom) / 2, (picture.height() - 32 * zoom) / 2);
+    const QPoint centre = origin + QPoint(20 * zoom + zoom / 2, 6 * zoom + zoom / 2);
+    QRect black;
+    QRect white;
+    for (int y = centre.y() - 12; y <= centre.y() + 12; ++y) {
+        for (int x = centre.x() - 12; x <= centre.x() + 12; ++x) {
+            if (shown.pixel(x, y) == qRgb(0, 0, 0))
+                black |= QRect(x, y, 1, 1);
+            else if (shown.pixel(x, y) == qRgb(0xff, 0xff, 0xff))
+                white |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!black.isEmpty());
+    QVERIFY2((black.center() - centre).manhattanLength() <= 1,
+             qPrintable(u"%1,%2"_s.arg(black.center().x()).arg(black.center().y())));
+    QVERIFY(black.width() >= 12 && black.height() >= 12);
+    // Wrapped in white, on the lightest backdrop too.
+    QVERIFY(white.contains(black));
+    QVERIFY(shown.pixel(centre + QPoint(6, 1)) == qRgb(0xff, 0xff, 0xff));
+}
+
+void TestViewerWindow::aCursorOfOneStepDoesNotPlay()
+{
+    AniWriter::Animation animation;
+    animation.frames = {IcoWriter::write({pointer(32, 32, {1, 1})}, IcoWriter::Type::Cursor)};
+    animation.jiffies = 0;
+    Viewer viewer(AniWriter::write(animation), u"still.ani"_s);
+    QVERIFY(!viewer.player().isPlaying());
+    QCOMPARE(viewer.stepText(), u"Step 1 of 1 · frame 1"_s);
+    for (const char *name : {"playPause", "previousStep", "nextStep"})
+        QVERIFY(!viewer.action(QString::fromLatin1(name)).isEnabled());
+    QVERIFY(viewer.action(u"saveImage"_s).isEnabled());
 }
 
 QTEST_MAIN(TestViewerWindow)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "viewer/iconimages.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class AnimationPlayer;
+class FramePicture;
+class ImageListModel;
+class QLabel;
+
+// An animated cursor as it plays: the frame of the step that stands, enlarged, with which step
+// and frame it is, and the cursor's title and artist. Of a frame that holds several images it
+// shows the one in the place of the image shown before, so that a size once chosen plays on.
+class AnimationPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The model's images must be an animated cursor's, and outlive the pane.
+    explicit AnimationPane(const ImageListModel &model, QWidget *parent = nullptr);
+
+    AnimationPlayer &player() { return *m_player; }
+    FramePicture &picture() { return *m_picture; }
+
+    // The image shown; none when its frame has none.
+    std::optional<ImagePlace> shownImage() const;
+    // Shows the image, and as the step the first from the current one on that shows its frame.
+    void showImage(const ImagePlace &place);
+
+signals:
+    // Another image is shown.
+    void shownImageChanged();
+
+private:
+    // Shows the current step's frame.
+    void showStep();
+    void showFrame(qsizetype frame, std::optional<qsizetype> image);
+
+    const ImageListModel &m_model;
+    AnimationPlayer *m_player;
+    FramePicture *m_picture;
+    QLabel *m_step;
+    qsizetype m_frame = 0;
+    std::optional<qsizetype> m_image;
+};
