@@ -129,9 +129,15 @@ IconImages IconImages::read(const QByteArray &path)
     // have one.
     std::optional<Picture> firstFailure;
     const std::size_t count = container.memberCount();
+    result.m_unlistedSections = qsizetype(container.membersCutOff());
+    if (result.m_unlistedSections > 0)
+        result.m_unlistedReason = errorText(container.cutOffReason());
     for (std::size_t member = 0; member < count; ++member) {
         if (imagesListed >= MaxListedImages) {
-            result.m_unlistedSections = qsizetype(count - member);
+            result.m_unlistedSections += qsizetype(count - member);
+            result.m_unlistedReason = QStringLiteral("the viewer lists at most ") +
+                                      QString::number(MaxListedImages) +
+                                      QStringLiteral(" images of a file");
             break;
         }
         IconSection section = emptySection(container.memberName(member));

@@ -122,8 +122,9 @@ public:
     Kind kind() const { return m_kind; }
     // The icons in the order a user meets them; an icon file is one section.
     const QList<IconSection> &sections() const { return m_sections; }
-    // How many sections the file holds beyond those listed.
+    // How many sections the file holds beyond those listed, and why they are not.
     qsizetype unlistedSections() const { return m_unlistedSections; }
+    const QString &unlistedReason() const { return m_unlistedReason; }
     qsizetype imageCount() const;
 
     // The image a window shows first: the largest sound image of the icon shown for the file
@@ -143,6 +144,7 @@ private:
     Kind m_kind = Kind::IconFile;
     QList<IconSection> m_sections;
     qsizetype m_unlistedSections = 0;
+    QString m_unlistedReason;
     qsizetype m_mainSection = 0;
     QList<PlayStep> m_steps;
     QString m_title;

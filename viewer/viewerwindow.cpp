@@ -87,8 +87,7 @@ QString imageCountText(const IconImages &images)
     if (images.unlistedSections() > 0)
         text += QStringLiteral("; ") + QString::number(images.unlistedSections()) +
                 (program ? QStringLiteral(" more groups") : QStringLiteral(" more frames")) +
-                QStringLiteral(" not listed: the viewer lists at most ") +
-                QString::number(IconImages::MaxListedImages) + QStringLiteral(" images of a file");
+                QStringLiteral(" not listed: ") + images.unlistedReason();
     return text;
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "decoder/iconcontainer.h"
 #include "tests/support/samepixels.h"
 #include "tests/viewer/viewerfixtures.h"
 #include "viewer/iconimages.h"
@@ -25,7 +26,8 @@ private slots:
     void programGroupsAreSections();
     void animatedCursorFramesAreSections();
     void theBudgetSpansEverySection();
-    void listsSectionsUpToTheImageCap();
+    void listsSectionsUpTo_data();
+    void listsSectionsUpTo();
 };
 
 namespace {
@@ -308,21 +310,39 @@ void TestIconImages::theBudgetSpansEverySection()
     }
 }
 
-void TestIconImages::listsSectionsUpToTheImageCap()
+void TestIconImages::listsSectionsUpTo_data()
 {
-    // Groups of 256 tiny images each, past the images a file lists.
-    const qsizetype listed = IconImages::MaxListedImages / IconImages::MaxImages;
-    IcoWriter::Entry dot = bitmap(1, 1);
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("imagesEach");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<QString>("reason");
+    const int full = int(IconImages::MaxListedImages / IconImages::MaxImages);
+    QTest::newRow("the images the viewer lists")
+        << full + 3 << int(IconImages::MaxImages) << full
+        << u"the viewer lists at most 8192 images of a file"_s;
+    QTest::newRow("the groups the decoder reads")
+        << int(IconDecoder::IconContainer::MaxGroups) + 2 << 1
+        << int(IconDecoder::IconContainer::MaxGroups) << u"Damaged icon file: more than 4096"_s;
+}
+
+void TestIconImages::listsSectionsUpTo()
+{
+    QFETCH(int, groups);
+    QFETCH(int, imagesEach);
+    QFETCH(int, listed);
+    QFETCH(QString, reason);
+    const IcoWriter::Entry dot = bitmap(1, 1);
     ProgramWriter::Program program;
-    for (qsizetype group = 0; group < listed + 3; ++group)
+    for (int group = 0; group < groups; ++group)
         program.groups << ProgramWriter::Group{IcoWriter::Type::Icon, quint16(1 + group), 0x0409,
-                                               QList<IcoWriter::Entry>(IconImages::MaxImages, dot)};
+                                               QList<IcoWriter::Entry>(imagesEach, dot)};
     const IconFolder folder;
     const IconImages images =
         IconImages::read(folder.write(u"many.dll"_s, ProgramWriter::write(program)));
     QCOMPARE(images.sections().size(), listed);
-    QCOMPARE(images.imageCount(), IconImages::MaxListedImages);
-    QCOMPARE(images.unlistedSections(), 3);
+    QCOMPARE(images.imageCount(), listed * imagesEach);
+    QCOMPARE(images.unlistedSections(), groups - listed);
+    QVERIFY2(images.unlistedReason().startsWith(reason), qPrintable(images.unlistedReason()));
 }
 
 QTEST_GUILESS_MAIN(TestIconImages)
