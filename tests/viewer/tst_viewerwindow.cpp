@@ -133,6 +133,7 @@ private slots:
     void manyFilesOpenWithoutHoldingTheWindows();
     void aProgramListsItsGroupsUnderHeadings();
     void theKeyboardPassesOverHeadings();
+    void pageKeysMoveAPage();
     void screenReadersHearGroupsAndTheirImages();
     void savesAGroupsImagesUnderTheirGroupsNames();
     void anAnimatedCursorPlaysAtItsOwnPace();
@@ -547,6 +548,32 @@ void TestViewerWindow::theKeyboardPassesOverHeadings()
     QTest::mouseClick(viewer.list().viewport(), Qt::LeftButton, {},
                       viewer.list().visualRect(viewer.item(2)).center());
     QCOMPARE(viewer.selected(), 6);
+}
+
+void TestViewerWindow::pageKeysMoveAPage()
+{
+    // Groups as system libraries hold them, their largest tile taller than half the page.
+    ProgramWriter::Program program;
+    for (quint16 group = 1; group <= 8; ++group)
+        program.groups << ProgramWriter::Group{IcoWriter::Type::Icon, group, 0x0409,
+                                               applicationEntries()};
+    Viewer viewer(ProgramWriter::write(program), u"tall.dll"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QListView &list = viewer.list();
+    const int page = list.viewport()->height();
+    QVERIFY(page < 4 * list.visualRect(viewer.item(4)).height());
+    QCOMPARE(viewer.selected(), 4);
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    const int down = viewer.selected();
+    const int moved = list.visualRect(viewer.item(down)).center().y() -
+                      list.visualRect(viewer.item(4)).center().y();
+    QVERIFY2(moved > page / 2 && moved < page * 3 / 2, qPrintable(QString::number(moved)));
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    QVERIFY(viewer.selected() > down);
+    QTest::keyClick(&list, Qt::Key_PageUp);
+    QCOMPARE(viewer.selected(), down);
+    QTest::keyClick(&list, Qt::Key_PageUp);
+    QCOMPARE(viewer.selected(), 4);
 }
 
 void TestViewerWindow::screenReadersHearGroupsAndTheirImages()
