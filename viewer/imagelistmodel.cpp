@@ -102,10 +102,17 @@ ImageListModel::~ImageListModel() = default;
 
 QModelIndex ImageListModel::indexOf(const ImagePlace &place) const
 {
-    if (place.section < 0 || place.section >= m_firstRows.size())
+    const QModelIndex start = sectionStart(place.section);
+    if (!start.isValid())
         return {};
     const bool headed = m_images.sections()[place.section].kind != IconSection::Kind::WholeFile;
-    return index(m_firstRows[place.section] + int(headed) + int(place.image));
+    return index(start.row() + int(headed) + int(place.image));
+}
+
+QModelIndex ImageListModel::sectionStart(qsizetype section) const
+{
+    return section >= 0 && section < m_firstRows.size() ? index(m_firstRows[section])
+                                                        : QModelIndex();
 }
 
 std::optional<ImagePlace> ImageListModel::placeOf(const QModelIndex &index) const

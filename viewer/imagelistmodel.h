@@ -34,6 +34,8 @@ public:
 
     // The row of an image, and the image of a row (none for a heading).
     QModelIndex indexOf(const ImagePlace &place) const;
+    // The section's first row: its heading, or an icon file's first image.
+    QModelIndex sectionStart(qsizetype section) const;
     std::optional<ImagePlace> placeOf(const QModelIndex &index) const;
     const IconImage &image(const ImagePlace &place) const;
 

@@ -32,6 +32,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QString ProgramTitle = QStringLiteral("Trovella Viewer");
@@ -130,7 +131,7 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, const QByteArray &path, QWidget *pa
 
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(m_list);
+    content->addWidget(m_list, 1);
 
     m_pages->addWidget(m_message);
     m_pages->addWidget(m_content);
@@ -270,6 +271,10 @@ void ViewerWindow::showList(IconImages images)
     m_list->setFocus();
     statusBar()->showMessage(count);
     fitToImages();
+    // Selecting the image scrolled the list as far as the window was small before; the
+    // section's heading shows above it.
+    if (shown)
+        m_list->scrollTo(m_model->sectionStart(shown->section), QAbstractItemView::PositionAtTop);
     updateActions();
     if (m_animation && m_animation->player().steps().size() > 1)
         m_animation->player().play();
@@ -279,7 +284,8 @@ void ViewerWindow::showAnimation()
 {
     m_animation = new AnimationPane(*m_model, m_content);
     m_animation->setObjectName(QStringLiteral("animation"));
-    qobject_cast<QBoxLayout *>(m_content->layout())->insertWidget(0, m_animation);
+    // The list takes the room the picture leaves.
+    qobject_cast<QBoxLayout *>(m_content->layout())->insertWidget(0, m_animation, 0);
     FramePicture &picture = m_animation->picture();
     picture.setBackdrop(m_delegate->backdrop());
     connect(&picture, &FramePicture::dragRequested, this, &ViewerWindow::dragShownImage);
@@ -309,7 +315,23 @@ void ViewerWindow::showAnimation()
 
 void ViewerWindow::fitToImages()
 {
-    // The sections one below the other, each section's images in one row.
+    const QSize largest = screen() ? screen()->availableSize() * 9 / 10 : QSize(1024, 768);
+    const int frame = 2 * m_list->frameWidth();
+    // Around the list: its frame, the bars above and below it (the window has not laid out the
+    // tool bar just shown), and its scroll bar. A wrapping list keeps room for its scroll bar,
+    // and wraps a row that fills it exactly.
+    QSize around(frame, frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
+                            (m_playBar->isVisibleTo(this) ? m_playBar->sizeHint().height() : 0));
+    if (m_list->isWrapping())
+        around.rwidth() += m_list->verticalScrollBar()->sizeHint().width() + 1;
+    else
+        around.rheight() += m_list->horizontalScrollBar()->sizeHint().height();
+    if (m_animation)
+        around.rheight() += m_animation->sizeHint().height() + m_content->layout()->spacing();
+    // The tiles as the list lays them out in the largest window: a row each heading, the
+    // images in rows below it, as many as fit when the list wraps.
+    const int rowWidth =
+        m_list->isWrapping() ? largest.width() - around.width() : std::numeric_limits<int>::max();
     QSize content(0, 0);
     QSize row(0, 0);
     const auto endRow = [&] {
@@ -322,22 +344,14 @@ void ViewerWindow::fitToImages()
         if (item.data(ImageListModel::HeadingRole).toBool()) {
             endRow();
             content.rheight() += tile.height();
-        } else {
-            row = QSize(row.width() + tile.width(), std::max(row.height(), tile.height()));
+            continue;
         }
+        if (row.width() > 0 && row.width() + tile.width() > rowWidth)
+            endRow();
+        row = QSize(row.width() + tile.width(), std::max(row.height(), tile.height()));
     }
     endRow();
-    const int frame = 2 * m_list->frameWidth();
-    QSize wanted = content + QSize(frame, frame) + size() - m_pages->size();
-    if (m_list->isWrapping())
-        wanted.rwidth() += m_list->verticalScrollBar()->sizeHint().width();
-    else
-        wanted.rheight() += m_list->horizontalScrollBar()->sizeHint().height();
-    if (m_animation)
-        wanted.rheight() += m_animation->sizeHint().height();
-    if (const QScreen *screen = this->screen())
-        wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
-    resize(wanted.expandedTo(QSize(360, 240)));
+    resize((content + around).boundedTo(largest).expandedTo(QSize(360, 240)));
 }
 
 void ViewerWindow::updateActions()
