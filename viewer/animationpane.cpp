@@ -71,6 +71,8 @@ AnimationPane::AnimationPane(const ImageListModel &model, QWidget *parent)
     texts->addWidget(m_step);
     texts->addWidget(credit);
     texts->addStretch();
+    // The picture keeps the room it needs, no more: the list below takes the rest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_picture);
     layout->addLayout(texts, 1);
@@ -89,14 +91,14 @@ std::optional<ImagePlace> AnimationPane::shownImage() const
     return ImagePlace{m_frame, *m_image};
 }
 
-void AnimationPane::showImage(const ImagePlace &place)
+void AnimationPane::showChoice(qsizetype frame, std::optional<qsizetype> image)
 {
-    if (const std::optional<qsizetype> step = m_player->nextStepShowing(place.section)) {
+    if (const std::optional<qsizetype> step = m_player->nextStepShowing(frame)) {
         // The very image chosen is shown, not the one the step would show of its frame.
         const QSignalBlocker chosen(m_player);
         m_player->showStep(*step);
     }
-    showFrame(place.section, place.image);
+    showFrame(frame, image);
 }
 
 void AnimationPane::showStep()
@@ -110,25 +112,21 @@ void AnimationPane::showFrame(qsizetype frame, std::optional<qsizetype> image)
 {
     m_frame = frame;
     m_image = image;
-    const QList<IconSection> &frames = m_model.images().sections();
     const QString frameNumber = QString::number(frame + 1);
+    // The frame's tile in the list, or its image's, names the picture to a screen reader.
+    const QModelIndex tile = image ? m_model.indexOf({frame, *image}) : m_model.sectionStart(frame);
     if (image) {
         const IconImage &shown = m_model.image({frame, *image});
         m_picture->showFrame(shown.image, shown.hotSpot, shown.failure);
-        const QModelIndex row = m_model.indexOf({frame, *image});
-        m_picture->setAccessibleName(QStringLiteral("Frame ") + frameNumber + QStringLiteral(": ") +
-                                     row.data(Qt::AccessibleTextRole).toString());
-        m_picture->setAccessibleDescription(row.data(Qt::AccessibleDescriptionRole).toString());
     } else {
-        const QString failure = frame < frames.size()
-                                    ? frames[frame].failure
-                                    : QStringLiteral("Not listed: the viewer lists no more of "
-                                                     "the file's frames");
+        const QString failure = tile.isValid() ? m_model.images().sections()[frame].failure
+                                               : QStringLiteral("Not listed: the viewer lists "
+                                                                "no more of the file's frames");
         m_picture->showFrame({}, std::nullopt, failure);
-        m_picture->setAccessibleName(QStringLiteral("Frame ") + frameNumber + QStringLiteral(": ") +
-                                     failure);
-        m_picture->setAccessibleDescription({});
     }
+    m_picture->setAccessibleName(tile.isValid() ? tile.data(Qt::AccessibleTextRole).toString()
+                                                : QStringLiteral("Frame ") + frameNumber);
+    m_picture->setAccessibleDescription(tile.data(Qt::AccessibleDescriptionRole).toString());
     if (m_player->currentFrame() == frame)
         m_step->setText(QStringLiteral("Step ") + QString::number(m_player->currentStep() + 1) +
                         QStringLiteral(" of ") + QString::number(m_player->steps().size()) +

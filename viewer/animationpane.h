@@ -25,10 +25,12 @@ public:
     AnimationPlayer &player() { return *m_player; }
     FramePicture &picture() { return *m_picture; }
 
+    qsizetype shownFrame() const { return m_frame; }
     // The image shown; none when its frame has none.
     std::optional<ImagePlace> shownImage() const;
-    // Shows the image, and as the step the first from the current one on that shows its frame.
-    void showImage(const ImagePlace &place);
+    // Shows the frame's image (none for a frame without images), and as the step the first
+    // from the current one on that shows the frame.
+    void showChoice(qsizetype frame, std::optional<qsizetype> image);
 
 signals:
     // Another image is shown.

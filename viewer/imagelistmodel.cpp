@@ -46,6 +46,20 @@ QStringList headingLines(const IconSection &section)
     return lines;
 }
 
+// A group's images stand under its heading; a frame's images say which frame they are, as a
+// film strip does.
+bool hasHeading(const IconSection &section)
+{
+    return section.kind == IconSection::Kind::IconGroup ||
+           section.kind == IconSection::Kind::CursorGroup;
+}
+
+QStringList caption(const IconSection &section)
+{
+    return section.kind == IconSection::Kind::Frame ? QStringList{sectionHeading(section)}
+                                                    : QStringList();
+}
+
 // How the section's images are told apart in file names: "101", "IDI_APP", "cursor32512",
 // "frame3".
 QString namePart(const IconSection &section)
@@ -91,7 +105,8 @@ ImageListModel::ImageListModel(IconImages images, QString fileName, QObject *par
     const QList<IconSection> &sections = m_images.sections();
     for (qsizetype section = 0; section < sections.size(); ++section) {
         m_firstRows << int(m_rows.size());
-        if (sections[section].kind != IconSection::Kind::WholeFile)
+        // A frame without images still takes a tile, which says why.
+        if (hasHeading(sections[section]) || sections[section].images.isEmpty())
             m_rows << Row{section, std::nullopt};
         for (qsizetype image = 0; image < sections[section].images.size(); ++image)
             m_rows << Row{section, image};
@@ -105,7 +120,7 @@ QModelIndex ImageListModel::indexOf(const ImagePlace &place) const
     const QModelIndex start = sectionStart(place.section);
     if (!start.isValid())
         return {};
-    const bool headed = m_images.sections()[place.section].kind != IconSection::Kind::WholeFile;
+    const bool headed = hasHeading(m_images.sections()[place.section]);
     return index(start.row() + int(headed) + int(place.image));
 }
 
@@ -113,6 +128,19 @@ QModelIndex ImageListModel::sectionStart(qsizetype section) const
 {
     return section >= 0 && section < m_firstRows.size() ? index(m_firstRows[section])
                                                         : QModelIndex();
+}
+
+std::optional<qsizetype> ImageListModel::sectionOf(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return std::nullopt;
+    return m_rows[index.row()].section;
+}
+
+bool ImageListModel::isHeading(const QModelIndex &index) const
+{
+    return checkIndex(index, CheckIndexOption::IndexIsValid) && !m_rows[index.row()].image &&
+           hasHeading(m_images.sections()[m_rows[index.row()].section]);
 }
 
 std::optional<ImagePlace> ImageListModel::placeOf(const QModelIndex &index) const
@@ -147,7 +175,7 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &row = m_rows[index.row()];
     const IconSection &section = m_images.sections()[row.section];
-    if (!row.image) {
+    if (isHeading(index)) {
         switch (role) {
         case Qt::DisplayRole:
             return headingLines(section).join(QLatin1Char('\n'));
@@ -159,22 +187,37 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
+    if (!row.image) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return (caption(section) << section.failure).join(QLatin1Char('\n'));
+        case Qt::AccessibleTextRole:
+            return (caption(section) << section.failure).join(QStringLiteral(", "));
+        case FailureRole:
+            return section.failure;
+        case HeadingRole:
+            return false;
+        default:
+            return {};
+        }
+    }
     const IconImage &image = section.images[*row.image];
     switch (role) {
     case Qt::DisplayRole:
-        return (formFacts(image, QStringLiteral(" bits, ")) + directoryFacts(image) +
-                failure(image))
+        return (caption(section) + formFacts(image, QStringLiteral(" bits, ")) +
+                directoryFacts(image) + failure(image))
             .join(QLatin1Char('\n'));
-    // A screen reader names the image by its size and depth, and says the rest after: first
-    // the section, whose heading the keyboard passes over.
+    // A screen reader names the image by its size and depth, a frame's by its number first,
+    // and says the rest after: a group's image its group first, whose heading the keyboard
+    // passes over.
     case Qt::AccessibleTextRole:
-        return (formFacts(image, QStringLiteral(" bits per pixel, ")) + failure(image))
+        return (caption(section) + formFacts(image, QStringLiteral(" bits per pixel, ")) +
+                failure(image))
             .join(QStringLiteral(", "));
-    case Qt::AccessibleDescriptionRole: {
-        const QString heading = sectionHeading(section);
-        return ((heading.isEmpty() ? QStringList() : QStringList{heading}) + directoryFacts(image))
+    case Qt::AccessibleDescriptionRole:
+        return ((hasHeading(section) ? QStringList{sectionHeading(section)} : QStringList()) +
+                directoryFacts(image))
             .join(QStringLiteral(", "));
-    }
     case ImageRole:
         return image.image;
     case FailureRole:
@@ -188,11 +231,11 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags ImageListModel::flags(const QModelIndex &index) const
 {
-    const std::optional<ImagePlace> place = placeOf(index);
-    if (!place)
+    if (isHeading(index))
         return Qt::NoItemFlags;
     const Qt::ItemFlags flags = QAbstractListModel::flags(index);
-    return image(*place).isSound() ? flags | Qt::ItemIsDragEnabled : flags;
+    const std::optional<ImagePlace> place = placeOf(index);
+    return place && image(*place).isSound() ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 QStringList ImageListModel::mimeTypes() const

@@ -8,11 +8,12 @@
 #include <memory>
 #include <optional>
 
-// The images of one file as a list, each section's images after a heading row that names it (a
-// program's group, an animated cursor's frame; an icon file's one section has none). An
-// image's text is its facts, read out as its name to a screen reader too, and a sound image
-// can be dragged out as a PNG file. A heading is no item of its own to choose: it is shown and
-// read out, and the keyboard passes over it.
+// The images of one file as a list: a program's groups each under a heading row that names it,
+// an animated cursor's frames each image saying which frame it is (a frame without images a
+// tile of its own, saying why), an icon file's images alone. An image's text is its facts,
+// read out as its name to a screen reader too, and a sound image can be dragged out as a PNG
+// file. A heading is no item of its own to choose: it is shown and read out, and the keyboard
+// passes over it.
 class ImageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -34,8 +35,11 @@ public:
 
     // The row of an image, and the image of a row (none for a heading).
     QModelIndex indexOf(const ImagePlace &place) const;
-    // The section's first row: its heading, or an icon file's first image.
+    // The section's first row: its heading, its first image, or the tile of a frame that has
+    // none.
     QModelIndex sectionStart(qsizetype section) const;
+    std::optional<qsizetype> sectionOf(const QModelIndex &index) const;
+    bool isHeading(const QModelIndex &index) const;
     std::optional<ImagePlace> placeOf(const QModelIndex &index) const;
     const IconImage &image(const ImagePlace &place) const;
 
@@ -51,7 +55,8 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
 private:
-    // A row is a section's heading (no image) or one of its images.
+    // A row is one of a section's images, or without one, a group's heading or the tile of a
+    // frame without images.
     struct Row
     {
         qsizetype section = 0;

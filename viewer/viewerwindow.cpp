@@ -388,10 +388,10 @@ void ViewerWindow::holdStill()
 
 void ViewerWindow::selectShownImage()
 {
-    if (const std::optional<ImagePlace> shown = m_animation->shownImage()) {
-        const QScopedValueRollback selecting(m_selectingShown, true);
-        m_list->setCurrentIndex(m_model->indexOf(*shown));
-    }
+    const std::optional<ImagePlace> shown = m_animation->shownImage();
+    const QScopedValueRollback selecting(m_selectingShown, true);
+    m_list->setCurrentIndex(shown ? m_model->indexOf(*shown)
+                                  : m_model->sectionStart(m_animation->shownFrame()));
     updateActions();
 }
 
@@ -399,8 +399,11 @@ void ViewerWindow::imageChosen()
 {
     if (m_animation && !m_selectingShown) {
         // The image chosen shows in place of the animation, which stops there.
-        if (const std::optional<ImagePlace> place = m_model->placeOf(m_list->currentIndex()))
-            m_animation->showImage(*place);
+        const QModelIndex current = m_list->currentIndex();
+        if (const std::optional<qsizetype> frame = m_model->sectionOf(current)) {
+            const std::optional<ImagePlace> place = m_model->placeOf(current);
+            m_animation->showChoice(*frame, place ? std::optional(place->image) : std::nullopt);
+        }
         m_animation->player().pause();
     }
     updateActions();

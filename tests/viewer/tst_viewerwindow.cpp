@@ -622,9 +622,9 @@ void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
 {
     Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
     QCOMPARE(viewer.window.windowTitle(), u"busy.ani - Trovella Viewer"_s);
-    QCOMPARE(viewer.rows(), (QStringList{u"## Frame 1"_s, u"32 × 32"_s, u"## Frame 2"_s,
-                                         u"32 × 32"_s, u"## Frame 3"_s, u"32 × 32"_s}));
-    QCOMPARE(viewer.facts(3).section(u'\n', -1), u"hot spot 10, 20"_s);
+    QCOMPARE(viewer.rows(), (QStringList{u"Frame 1"_s, u"Frame 2"_s, u"Frame 3"_s}));
+    QCOMPARE(viewer.facts(1), u"Frame 2\n32 × 32\n8 bits, bitmap\n"_s +
+                                  byteCount(animationFrames()[1]) + u"\nhot spot 10, 20"_s);
     QCOMPARE(viewer.window.statusBar()->currentMessage(), u"3 frames, 3 images, 4 steps"_s);
     QCOMPARE(viewer.window.findChild<QLabel *>(u"credit"_s)->text(), u"“Busy” by Trovella"_s);
     QVERIFY(viewer.player().isPlaying());
@@ -650,7 +650,7 @@ void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
         viewer.player().showNextStep();
     }
     // While it plays, the list's selection stays where it is.
-    QCOMPARE(viewer.selected(), 3);
+    QCOMPARE(viewer.selected(), 1);
 }
 
 void TestViewerWindow::playbackKeysPauseAndStep()
@@ -667,16 +667,16 @@ void TestViewerWindow::playbackKeysPauseAndStep()
         const char16_t *text;
         int selected; // once paused, the image shown
     } steps[] = {
-        {&list, Qt::Key_Space, false, u"Step 1 of 4 · frame 2", 3},
-        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 2 of 4 · frame 1", 1},
-        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 3 of 4 · frame 3", 5},
-        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 2 of 4 · frame 1", 1},
-        {&list, Qt::Key_Space, true, u"Step 2 of 4 · frame 1", 1},
-        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 1 of 4 · frame 2", 3},
-        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 1},
-        {&viewer.picture(), Qt::Key_Right, false, u"Step 1 of 4 · frame 2", 3},
-        {&viewer.picture(), Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 1},
-        {&viewer.picture(), Qt::Key_Space, true, u"Step 4 of 4 · frame 1", 1},
+        {&list, Qt::Key_Space, false, u"Step 1 of 4 · frame 2", 1},
+        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 2 of 4 · frame 1", 0},
+        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 3 of 4 · frame 3", 2},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 2 of 4 · frame 1", 0},
+        {&list, Qt::Key_Space, true, u"Step 2 of 4 · frame 1", 0},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 1 of 4 · frame 2", 1},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
+        {&viewer.picture(), Qt::Key_Right, false, u"Step 1 of 4 · frame 2", 1},
+        {&viewer.picture(), Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
+        {&viewer.picture(), Qt::Key_Space, true, u"Step 4 of 4 · frame 1", 0},
     };
     for (const auto &step : steps) {
         step.widget->setFocus();
@@ -697,9 +697,9 @@ void TestViewerWindow::choosingAnImageShowsItAndPauses()
     QVERIFY(!viewer.player().isPlaying());
     QCOMPARE(viewer.stepText(), u"Step 3 of 4 · frame 3"_s);
     QVERIFY(samePixels(viewer.picture().image(), animationFrames()[2].image));
-    QCOMPARE(viewer.selected(), 5);
+    QCOMPARE(viewer.selected(), 2);
     QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&viewer.picture())),
-             u"Frame 3: 32 × 32, 4 bits per pixel, bitmap"_s);
+             u"Frame 3, 32 × 32, 4 bits per pixel, bitmap"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(&viewer.picture())->role(),
              QAccessible::Graphic);
 }
