@@ -22,7 +22,8 @@ QStringList directoryFacts(const IconImage &image)
 {
     QStringList facts;
     if (image.byteSize)
-        facts << QString::number(*image.byteSize) + QStringLiteral(" bytes");
+        facts << QString::number(*image.byteSize) +
+                     (*image.byteSize == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
     if (image.hotSpot)
         facts << QStringLiteral("hot spot ") + QString::number(image.hotSpot->x()) +
                      QStringLiteral(", ") + QString::number(image.hotSpot->y());

@@ -136,6 +136,8 @@ private slots:
     void pageKeysMoveAPage();
     void screenReadersHearGroupsAndTheirImages();
     void savesAGroupsImagesUnderTheirGroupsNames();
+    void aGroupOrFrameThatFailsSaysWhy_data();
+    void aGroupOrFrameThatFailsSaysWhy();
     void anAnimatedCursorPlaysAtItsOwnPace();
     void playbackKeysPauseAndStep();
     void choosingAnImageShowsItAndPauses();
@@ -616,6 +618,36 @@ void TestViewerWindow::savesAGroupsImagesUnderTheirGroupsNames()
                           u"sample-cursor-HAND-48x48.png"_s, u"sample-cursor32512-32x32.png"_s}));
     QVERIFY(samePixels(readPng(out.filePath(u"sample-cursor-HAND-48x48.png"_s)),
                        pointer(48, 32, {20, 3}).image));
+}
+
+void TestViewerWindow::aGroupOrFrameThatFailsSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected"); // the start of the row's text
+
+    ProgramWriter::Program program = sampleProgram();
+    // The group written first, its directory out of place: it has no images to show.
+    program.damage = ProgramWriter::Damage::EntryOutsideSection;
+    QTest::newRow("a group") << ProgramWriter::write(program) << u"sample.dll"_s << 8
+                             << u"Cursor group #32512\nDamaged icon file: "_s;
+    AniWriter::Animation animation = sampleAnimation();
+    animation.frames[2] = "not an icon at all";
+    QTest::newRow("a frame") << AniWriter::write(animation) << u"busy.ani"_s << 2
+                             << u"Frame 3\nNot an icon file"_s;
+}
+
+void TestViewerWindow::aGroupOrFrameThatFailsSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+    Viewer viewer(content, name);
+    QVERIFY(viewer.list().isVisible());
+    QVERIFY2(viewer.facts(row).startsWith(expected), qPrintable(viewer.facts(row)));
+    QVERIFY(viewer.image(row).isNull());
 }
 
 void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
