@@ -1,13 +1,11 @@
 // The programs our writer makes are the ones Windows tools read: icoutils' wrestool lists their
 // resources and rebuilds from them the icon files they were made of.
 
+#include "tests/support/wrestool.h"
 #include "tools/icowriter.h"
 #include "tools/programwriter.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -70,45 +68,22 @@ Program sample(Format format)
     return program;
 }
 
-QString wrestool()
+// How wrestool names one of our resources.
+Wrestool::Resource resource(quint16 type, const ProgramWriter::ResourceId &id, quint16 language,
+                            Format format)
 {
-    return QStandardPaths::findExecutable(QStringLiteral("wrestool"));
+    const QString name = id.isNamed() ? QLatin1Char('\'') + id.name() + QLatin1Char('\'')
+                                      : QString::number(id.number());
+    return {QString::number(type), name,
+            format == Format::Ne ? QString() : QString::number(language)};
 }
 
-QByteArray run(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(wrestool(), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning("wrestool %s: %s", qPrintable(arguments.join(QLatin1Char(' '))),
-                 process.readAllStandardError().constData());
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-QString nameArgument(const ProgramWriter::ResourceId &id)
-{
-    return QStringLiteral("--name=") + (id.isNamed()
-                                            ? QLatin1Char('+') + id.name()
-                                            : QLatin1Char('-') + QString::number(id.number()));
-}
-
-// `type name language` of each resource wrestool lists, the language left out in an NE.
 QStringList listed(const QString &path)
 {
-    static const QRegularExpression line(
-        QStringLiteral("^--type=(\\S+) --name=(\\S+)(?: --language=(\\d+))? \\["));
-    QStringList resources;
-    for (const QByteArray &text : run({QStringLiteral("--list"), path}).split('\n')) {
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
-        if (match.hasMatch())
-            resources.append(QStringList{match.captured(1), match.captured(2), match.captured(3)}
-                                 .join(QLatin1Char(' '))
-                                 .trimmed());
-    }
-    return resources;
+    QStringList texts;
+    for (const Wrestool::Resource &resource : Wrestool::list(path))
+        texts.append(resource.text());
+    return texts;
 }
 
 quint16 u16At(const QByteArray &data, qsizetype offset)
@@ -154,7 +129,7 @@ private:
 
 void TestProgramWriter::initTestCase()
 {
-    QVERIFY2(!wrestool().isEmpty(), "wrestool is not installed (Debian package icoutils)");
+    QVERIFY2(!Wrestool::path().isEmpty(), "wrestool is not installed (Debian package icoutils)");
     QVERIFY(m_folder.isValid());
 }
 
@@ -202,15 +177,13 @@ void TestProgramWriter::wrestoolRebuildsTheIconFiles()
     for (const ProgramWriter::Group &group : program.groups) {
         if (group.type != IcoWriter::Type::Icon)
             continue;
-        QStringList arguments{QStringLiteral("--extract"), QStringLiteral("--type=14"),
-                              nameArgument(group.id)};
-        if (format != Format::Ne)
-            arguments.append(QStringLiteral("--language=%1").arg(group.language));
-        const QByteArray extracted = run(arguments << path);
+        const Wrestool::Resource listed =
+            resource(ProgramWriter::ResourceType::GroupIcon, group.id, group.language, format);
+        const QByteArray extracted = Wrestool::extract(path, listed, Wrestool::Form::File);
         const QByteArray expected = IcoWriter::write(group.entries);
         // wrestool writes a few bytes of its own past the icon file it builds, where no entry
         // of the file's directory looks.
-        QVERIFY2(extracted.size() >= expected.size(), qPrintable(arguments.join(QLatin1Char(' '))));
+        QVERIFY2(extracted.size() >= expected.size(), qPrintable(listed.text()));
         QCOMPARE(extracted.left(expected.size()), expected);
     }
 }
@@ -221,8 +194,9 @@ void TestProgramWriter::cursorImagesStartWithTheirHotSpots()
     const Program program = sample(format);
     const QString path = writeProgram(program);
     const ProgramWriter::Group &hand = program.groups[3];
-    const QByteArray directory = run({QStringLiteral("--extract"), QStringLiteral("--raw"),
-                                      QStringLiteral("--type=12"), nameArgument(hand.id), path});
+    const QByteArray directory = Wrestool::extract(
+        path, resource(ProgramWriter::ResourceType::GroupCursor, hand.id, hand.language, format),
+        Wrestool::Form::Raw);
     QVERIFY(directory.size() >= 6 + 2 * 14);
     QCOMPARE(u16At(directory, 2), quint16(IcoWriter::Type::Cursor));
     QCOMPARE(u16At(directory, 4), quint16(2));
@@ -230,15 +204,16 @@ void TestProgramWriter::cursorImagesStartWithTheirHotSpots()
         const IcoWriter::Entry &entry = hand.entries[i];
         const qsizetype at = 6 + 14 * i;
         const QByteArray image = IcoWriter::imageData(entry);
+        const auto id = quint16(5 + i);
         QCOMPARE(u16At(directory, at), quint16(entry.image.width()));
         QCOMPARE(u16At(directory, at + 2), quint16(2 * entry.image.height()));
         QCOMPARE(u16At(directory, at + 6), quint16(entry.bitsPerPixel));
         QCOMPARE(u32At(directory, at + 8), quint32(4 + image.size()));
-        QCOMPARE(u16At(directory, at + 12), quint16(5 + i));
+        QCOMPARE(u16At(directory, at + 12), id);
 
-        const QByteArray cursor =
-            run({QStringLiteral("--extract"), QStringLiteral("--raw"), QStringLiteral("--type=1"),
-                 QStringLiteral("--name=-%1").arg(5 + i), path});
+        const QByteArray cursor = Wrestool::extract(
+            path, resource(ProgramWriter::ResourceType::Cursor, id, hand.language, format),
+            Wrestool::Form::Raw);
         QVERIFY(cursor.size() >= 4 + image.size());
         QCOMPARE(u16At(cursor, 0), quint16(entry.hotSpot.x()));
         QCOMPARE(u16At(cursor, 2), quint16(entry.hotSpot.y()));
@@ -260,8 +235,9 @@ void TestProgramWriter::largeProgramHoldsItsResourcesAtTheEnd()
     QCOMPARE(listed(path), listed(writeProgram(sample(format), QStringLiteral("small"))));
     const ProgramWriter::Group &main = program.groups[1];
     const QByteArray expected = IcoWriter::write(main.entries);
-    const QByteArray extracted = run(
-        {QStringLiteral("--extract"), QStringLiteral("--type=14"), nameArgument(main.id), path});
+    const QByteArray extracted = Wrestool::extract(
+        path, resource(ProgramWriter::ResourceType::GroupIcon, main.id, main.language, format),
+        Wrestool::Form::File);
     QCOMPARE(extracted.left(expected.size()), expected);
 }
 
