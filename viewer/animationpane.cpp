@@ -80,7 +80,7 @@ AnimationPane::AnimationPane(const ImageListModel &model, QWidget *parent)
     connect(m_player, &AnimationPlayer::stepChanged, this, &AnimationPane::showStep);
     const std::optional<ImagePlace> first = model.images().firstShown();
     if (first && first->section == m_player->currentFrame())
-        m_image = first->image;
+        m_chosenPlace = first->image;
     showStep();
 }
 
@@ -98,6 +98,7 @@ void AnimationPane::showChoice(qsizetype frame, std::optional<qsizetype> image)
         const QSignalBlocker chosen(m_player);
         m_player->showStep(*step);
     }
+    m_chosenPlace = image;
     showFrame(frame, image);
 }
 
@@ -105,7 +106,7 @@ void AnimationPane::showStep()
 {
     const qsizetype frame = m_player->currentFrame();
     const QList<IconSection> &frames = m_model.images().sections();
-    showFrame(frame, frame < frames.size() ? imageIn(frames[frame], m_image) : std::nullopt);
+    showFrame(frame, frame < frames.size() ? imageIn(frames[frame], m_chosenPlace) : std::nullopt);
 }
 
 void AnimationPane::showFrame(qsizetype frame, std::optional<qsizetype> image)

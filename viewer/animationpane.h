@@ -13,7 +13,8 @@ class QLabel;
 
 // An animated cursor as it plays: the frame of the step that stands, enlarged, with which step
 // and frame it is, and the cursor's title and artist. Of a frame that holds several images it
-// shows the one in the place of the image shown before, so that a size once chosen plays on.
+// shows the one in the place of the image chosen last, so that a size once chosen plays on,
+// past a frame whose image of that size is damaged.
 class AnimationPane : public QWidget
 {
     Q_OBJECT
@@ -47,4 +48,6 @@ private:
     QLabel *m_step;
     qsizetype m_frame = 0;
     std::optional<qsizetype> m_image;
+    // Where in its frame the image chosen last lies, which each frame's image is looked for at.
+    std::optional<qsizetype> m_chosenPlace;
 };

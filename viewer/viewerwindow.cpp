@@ -254,8 +254,8 @@ void ViewerWindow::showList(IconImages images)
     const IconImages::Kind kind = images.kind();
     m_model = new ImageListModel(std::move(images), m_fileName, this);
     m_list->setModel(m_model);
-    // An icon file's few images stand in one row; sections take rows of their own, and their
-    // hundreds of images wrap.
+    // An icon file's few images stand in one row; a program's groups and an animated cursor's
+    // frames, hundreds of images, wrap into rows.
     if (kind != IconImages::Kind::IconFile) {
         m_list->setWrapping(true);
         m_list->setResizeMode(QListView::Adjust);

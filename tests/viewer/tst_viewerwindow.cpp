@@ -142,6 +142,7 @@ private slots:
     void playbackKeysPauseAndStep();
     void choosingAnImageShowsItAndPauses();
     void savesAndCopiesTheFrameShown();
+    void theSizeChosenPlaysOn();
     void theHotSpotIsMarkedOnEveryBackdrop_data();
     void theHotSpotIsMarkedOnEveryBackdrop();
     void aCursorOfOneStepDoesNotPlay();
@@ -216,6 +217,10 @@ void TestViewerWindow::aFileWithoutImagesShowsOneMessage_data()
         << IcoWriter::write({truncatedPng(32)})
         << u"Error 3718\nIcon file error - test.ico\nDamaged icon file: "_s;
     QTest::newRow("empty") << QByteArray() << u"Error 481\nInvalid icon file - test.ico\n"_s;
+    ProgramWriter::Program withoutIcons = sampleProgram();
+    withoutIcons.groups.clear();
+    QTest::newRow("a program without icons")
+        << ProgramWriter::write(withoutIcons) << u"Error 481\nInvalid icon file - test.ico\n"_s;
 }
 
 void TestViewerWindow::aFileWithoutImagesShowsOneMessage()
@@ -755,6 +760,30 @@ void TestViewerWindow::savesAndCopiesTheFrameShown()
     QTest::keyClick(&viewer.list(), Qt::Key_S, Qt::ControlModifier);
     viewer.toolkit.verifyDone();
     QVERIFY(samePixels(readPng(target), animationFrames()[2].image));
+}
+
+void TestViewerWindow::theSizeChosenPlaysOn()
+{
+    // Frames of two sizes each, the small one of the second frame damaged.
+    AniWriter::Animation animation;
+    const QList<IcoWriter::Entry> small{pointer(16, 32, {1, 1}), truncatedBitmap(16),
+                                        pointer(16, 8, {2, 2})};
+    const QList<IcoWriter::Entry> large{pointer(32, 32, {3, 3}), pointer(32, 8, {4, 4}),
+                                        pointer(32, 4, {5, 5})};
+    for (int frame = 0; frame < 3; ++frame)
+        animation.frames << IcoWriter::write({small[frame], large[frame]}, IcoWriter::Type::Cursor);
+    Viewer viewer(AniWriter::write(animation), u"sizes.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(0);
+    QVERIFY(samePixels(viewer.picture().image(), large[0].image)); // the largest, at first
+    QTest::keyClick(&viewer.list(), Qt::Key_Home);                 // frame 1's small image
+    QVERIFY(samePixels(viewer.picture().image(), small[0].image));
+    QTest::keyClick(&viewer.list(), Qt::Key_Space);
+    QVERIFY(viewer.player().isPlaying());
+    viewer.player().showNextStep();
+    QVERIFY(samePixels(viewer.picture().image(), large[1].image)); // its small one is damaged
+    viewer.player().showNextStep();
+    QVERIFY(samePixels(viewer.picture().image(), small[2].image));
 }
 
 void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop_data()
