@@ -105,8 +105,7 @@ void AnimationPane::showChoice(qsizetype frame, std::optional<qsizetype> image)
 void AnimationPane::showStep()
 {
     const qsizetype frame = m_player->currentFrame();
-    const QList<IconSection> &frames = m_model.images().sections();
-    showFrame(frame, frame < frames.size() ? imageIn(frames[frame], m_chosenPlace) : std::nullopt);
+    showFrame(frame, imageIn(m_model.images().sections()[frame], m_chosenPlace));
 }
 
 void AnimationPane::showFrame(qsizetype frame, std::optional<qsizetype> image)
@@ -114,19 +113,15 @@ void AnimationPane::showFrame(qsizetype frame, std::optional<qsizetype> image)
     m_frame = frame;
     m_image = image;
     const QString frameNumber = QString::number(frame + 1);
-    // The frame's tile in the list, or its image's, names the picture to a screen reader.
-    const QModelIndex tile = image ? m_model.indexOf({frame, *image}) : m_model.sectionStart(frame);
     if (image) {
         const IconImage &shown = m_model.image({frame, *image});
         m_picture->showFrame(shown.image, shown.hotSpot, shown.failure);
     } else {
-        const QString failure = tile.isValid() ? m_model.images().sections()[frame].failure
-                                               : QStringLiteral("Not listed: the viewer lists "
-                                                                "no more of the file's frames");
-        m_picture->showFrame({}, std::nullopt, failure);
+        m_picture->showFrame({}, std::nullopt, m_model.images().sections()[frame].failure);
     }
-    m_picture->setAccessibleName(tile.isValid() ? tile.data(Qt::AccessibleTextRole).toString()
-                                                : QStringLiteral("Frame ") + frameNumber);
+    // The frame's tile in the list, or its image's, names the picture to a screen reader.
+    const QModelIndex tile = image ? m_model.indexOf({frame, *image}) : m_model.sectionStart(frame);
+    m_picture->setAccessibleName(tile.data(Qt::AccessibleTextRole).toString());
     m_picture->setAccessibleDescription(tile.data(Qt::AccessibleDescriptionRole).toString());
     if (m_player->currentFrame() == frame)
         m_step->setText(QStringLiteral("Step ") + QString::number(m_player->currentStep() + 1) +

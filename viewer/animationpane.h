@@ -20,7 +20,9 @@ class AnimationPane : public QWidget
     Q_OBJECT
 
 public:
-    // The model's images must be an animated cursor's, and outlive the pane.
+    // The model's images must be an animated cursor's, and outlive the pane. Every frame is
+    // listed among them: the decoder reads a few hundred images of a cursor's frames together
+    // at most, far fewer than a file lists.
     explicit AnimationPane(const ImageListModel &model, QWidget *parent = nullptr);
 
     AnimationPlayer &player() { return *m_player; }

@@ -85,10 +85,10 @@ QString imageCountText(const IconImages &images)
     if (images.kind() == IconImages::Kind::IconFile && first.unreadCount > 0)
         text += QStringLiteral("; ") + QString::number(first.unreadCount) +
                 QStringLiteral(" more not read: ") + first.unreadReason;
+    // Only a program has more icons than the window lists.
     if (images.unlistedSections() > 0)
         text += QStringLiteral("; ") + QString::number(images.unlistedSections()) +
-                (program ? QStringLiteral(" more groups") : QStringLiteral(" more frames")) +
-                QStringLiteral(" not listed: ") + images.unlistedReason();
+                QStringLiteral(" more groups not listed: ") + images.unlistedReason();
     return text;
 }
 } // namespace
