@@ -2,6 +2,7 @@
 
 #include "viewer/imagelistmodel.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 
 #include <algorithm>
@@ -15,6 +16,22 @@ constexpr int Spacing = 6;
 constexpr int FactsWidth = 128;
 // Images under this side are shown at twice their size.
 constexpr int SmallSide = 32;
+// Room above a heading, which sets it apart from the images of the section before.
+constexpr int HeadingSpace = 14;
+
+// The width of the list's viewport, which a heading takes.
+int listWidth(const QStyleOptionViewItem &option)
+{
+    const auto *list = qobject_cast<const QAbstractScrollArea *>(option.widget);
+    return list ? list->viewport()->width() : FactsWidth + 2 * Margin;
+}
+
+QFont boldOf(const QFont &font)
+{
+    QFont bold(font);
+    bold.setBold(true);
+    return bold;
+}
 
 qreal ratioOf(const QStyleOptionViewItem &option)
 {
@@ -55,9 +72,52 @@ ImageDelegate::Layout ImageDelegate::layout(const QStyleOptionViewItem &option,
     return result;
 }
 
+ImageDelegate::HeadingLayout ImageDelegate::headingLayout(const QStyleOptionViewItem &option,
+                                                          const QModelIndex &index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+    HeadingLayout result;
+    result.title = text.left(newline);
+    result.details = newline < 0 ? QString() : text.mid(newline + 1);
+    const int width = std::max(1, listWidth(option) - 2 * Margin);
+    const QFontMetrics bold(boldOf(option.font));
+    const int flags = Qt::AlignLeft | Qt::TextWordWrap;
+    const QPoint origin = option.rect.topLeft() + QPoint(Margin, HeadingSpace);
+    result.titleRect =
+        QRect(origin,
+              QSize(width, bold.boundingRect(QRect(0, 0, width, 0), flags, result.title).height()));
+    if (!result.details.isEmpty())
+        result.detailsRect =
+            QRect(result.titleRect.bottomLeft() + QPoint(0, 1),
+                  QSize(width, option.fontMetrics
+                                   .boundingRect(QRect(0, 0, width, 0), flags, result.details)
+                                   .height()));
+    return result;
+}
+
+void ImageDelegate::paintHeading(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index)
+{
+    const HeadingLayout places = headingLayout(option, index);
+    painter->save();
+    // A heading is no item to choose, so the list shows it disabled; it reads as text all the
+    // same.
+    painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
+    painter->setFont(boldOf(option.font));
+    painter->drawText(places.titleRect, Qt::AlignLeft | Qt::TextWordWrap, places.title);
+    painter->setFont(option.font);
+    painter->drawText(places.detailsRect, Qt::AlignLeft | Qt::TextWordWrap, places.details);
+    painter->restore();
+}
+
 void ImageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const
 {
+    if (index.data(ImageListModel::HeadingRole).toBool()) {
+        paintHeading(painter, option, index);
+        return;
+    }
     const Layout places = layout(option, index);
     // The view may give the item more room than it asked for; the tile keeps to its own.
     const QRect tile(option.rect.topLeft(), places.facts.bottomRight() + QPoint(Margin, Margin));
@@ -86,6 +146,11 @@ QSize ImageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIn
 {
     QStyleOptionViewItem at(option);
     at.rect.moveTopLeft(QPoint(0, 0));
+    if (index.data(ImageListModel::HeadingRole).toBool()) {
+        const HeadingLayout places = headingLayout(at, index);
+        const QRect text = places.titleRect.united(places.detailsRect);
+        return QSize(listWidth(option), text.bottom() + 1 + Spacing);
+    }
     const Layout places = layout(at, index);
     return QSize(places.facts.right() + 1 + Margin, places.facts.bottom() + 1 + Margin);
 }

@@ -10,11 +10,19 @@
 
 namespace ImageExport {
 
-QString proposedName(const QString &iconFileName, const QImage &image)
+QString proposedName(const QString &iconFileName, const QImage &image, const QString &part)
 {
     const qsizetype dot = iconFileName.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? iconFileName.left(dot) : iconFileName;
-    return base + QLatin1Char('-') + QString::number(image.width()) + QLatin1Char('x') +
+    QString name = dot > 0 ? iconFileName.left(dot) : iconFileName;
+    if (!part.isEmpty()) {
+        QString safePart = part;
+        for (QChar &character : safePart) {
+            if (character == QLatin1Char('/') || character.category() == QChar::Other_Control)
+                character = QLatin1Char('_');
+        }
+        name += QLatin1Char('-') + safePart;
+    }
+    return name + QLatin1Char('-') + QString::number(image.width()) + QLatin1Char('x') +
            QString::number(image.height()) + QStringLiteral(".png");
 }
 

@@ -10,8 +10,9 @@ class QMimeData;
 namespace ImageExport {
 
 // The name proposed for an image of the icon file `iconFileName`: "NAME-WxH.png", NAME being the
-// file's name without its last suffix.
-QString proposedName(const QString &iconFileName, const QImage &image);
+// file's name without its last suffix; with `part` (the icon's within a file of many),
+// "NAME-PART-WxH.png", the part's "/" and control characters made "_".
+QString proposedName(const QString &iconFileName, const QImage &image, const QString &part = {});
 
 // `name` in `folder`, or where a file has that name, the first of "BASE-2.png", "BASE-3.png" …
 // that is free: saving a file's images never replaces a file, and two images of one size keep

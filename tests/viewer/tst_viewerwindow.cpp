@@ -1,6 +1,8 @@
 #include "tests/support/samepixels.h"
 #include "tests/support/scriptedtoolkit.h"
 #include "tests/viewer/viewerfixtures.h"
+#include "viewer/animationplayer.h"
+#include "viewer/framepicture.h"
 #include "viewer/iconimages.h"
 #include "viewer/imagelistmodel.h"
 #include "viewer/viewersession.h"
@@ -44,6 +46,19 @@ struct Viewer
     QModelIndex item(int row) { return list().model()->index(row, 0); }
     QImage image(int row) { return item(row).data(ImageListModel::ImageRole).value<QImage>(); }
     QString facts(int row) { return item(row).data(Qt::DisplayRole).toString(); }
+    bool isHeading(int row) { return item(row).data(ImageListModel::HeadingRole).toBool(); }
+    // Each row as the tables write it: a heading's text after "## ", an image's first line.
+    QStringList rows()
+    {
+        QStringList rows;
+        for (int row = 0; row < list().model()->rowCount(); ++row)
+            rows << (isHeading(row) ? u"## "_s + facts(row) : facts(row).section(u'\n', 0, 0));
+        return rows;
+    }
+    AnimationPlayer &player() { return *window.findChild<AnimationPlayer *>(); }
+    QTimer &clock() { return *window.findChild<QTimer *>(u"stepClock"_s); }
+    FramePicture &picture() { return *window.findChild<FramePicture *>(u"framePicture"_s); }
+    QString stepText() { return window.findChild<QLabel *>(u"stepText"_s)->text(); }
 
     // Expects the file dialog: checks it, then chooses `path` in it, or cancels when empty.
     void expectFileDialog(const std::function<void(QFileDialog &)> &check, const QString &path)
@@ -116,6 +131,21 @@ private slots:
     void backdropsShowThroughTransparency();
     void readableUnderADarkPalette();
     void manyFilesOpenWithoutHoldingTheWindows();
+    void aProgramListsItsGroupsUnderHeadings();
+    void theKeyboardPassesOverHeadings();
+    void pageKeysMoveAPage();
+    void screenReadersHearGroupsAndTheirImages();
+    void savesAGroupsImagesUnderTheirGroupsNames();
+    void aGroupOrFrameThatFailsSaysWhy_data();
+    void aGroupOrFrameThatFailsSaysWhy();
+    void anAnimatedCursorPlaysAtItsOwnPace();
+    void playbackKeysPauseAndStep();
+    void choosingAnImageShowsItAndPauses();
+    void savesAndCopiesTheFrameShown();
+    void theSizeChosenPlaysOn();
+    void theHotSpotIsMarkedOnEveryBackdrop_data();
+    void theHotSpotIsMarkedOnEveryBackdrop();
+    void aCursorOfOneStepDoesNotPlay();
 };
 
 void TestViewerWindow::cleanup()
@@ -187,6 +217,10 @@ void TestViewerWindow::aFileWithoutImagesShowsOneMessage_data()
         << IcoWriter::write({truncatedPng(32)})
         << u"Error 3718\nIcon file error - test.ico\nDamaged icon file: "_s;
     QTest::newRow("empty") << QByteArray() << u"Error 481\nInvalid icon file - test.ico\n"_s;
+    ProgramWriter::Program withoutIcons = sampleProgram();
+    withoutIcons.groups.clear();
+    QTest::newRow("a program without icons")
+        << ProgramWriter::write(withoutIcons) << u"Error 481\nInvalid icon file - test.ico\n"_s;
 }
 
 void TestViewerWindow::aFileWithoutImagesShowsOneMessage()
@@ -460,6 +494,355 @@ void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
         window->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(finished.count(), 1);
+}
+
+namespace {
+QList<QAccessibleInterface *> accessibleItems(QAccessibleInterface *list)
+{
+    QList<QAccessibleInterface *> items;
+    for (int child = 0; child < list->childCount(); ++child) {
+        if (list->child(child)->role() == QAccessible::ListItem)
+            items << list->child(child);
+    }
+    return items;
+}
+} // namespace
+
+void TestViewerWindow::aProgramListsItsGroupsUnderHeadings()
+{
+    Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
+    QCOMPARE(viewer.window.windowTitle(), u"sample.dll - Trovella Viewer"_s);
+    QCOMPARE(viewer.rows(),
+             (QStringList{u"## Icon group MAINICON"_s, u"48 × 48"_s, u"## Icon group #101"_s,
+                          u"16 × 16"_s, u"32 × 32"_s, u"## Cursor group HAND"_s, u"32 × 32"_s,
+                          u"48 × 48"_s, u"## Cursor group #32512"_s, u"32 × 32"_s}));
+    QCOMPARE(viewer.facts(6), u"32 × 32\n1 bits, bitmap\n"_s + byteCount(pointer(32, 1, {9, 1})) +
+                                  u"\nhot spot 9, 1"_s);
+    QCOMPARE(viewer.facts(7).section(u'\n', -1), u"hot spot 20, 3"_s);
+    QCOMPARE(viewer.facts(9).section(u'\n', -1), u"hot spot 5, 7"_s);
+    QVERIFY(samePixels(viewer.image(4), bitmap(32, 32).image));
+    // The program's own icon is selected.
+    QCOMPARE(viewer.selected(), 1);
+    QCOMPARE(viewer.window.statusBar()->currentMessage(),
+             u"2 icon groups, 2 cursor groups, 6 images"_s);
+    // A heading takes a row of its own, its images in the row below.
+    QListView &list = viewer.list();
+    for (const int heading : {0, 2, 5, 8}) {
+        QVERIFY(!(viewer.item(heading).flags() & Qt::ItemIsSelectable));
+        const QRect rect = list.visualRect(viewer.item(heading));
+        QVERIFY2(rect.left() <= 1 && rect.width() >= list.viewport()->width() - 1,
+                 qPrintable(QString::number(heading)));
+        QVERIFY(list.visualRect(viewer.item(heading + 1)).top() >= rect.bottom());
+    }
+    QCOMPARE(list.visualRect(viewer.item(4)).top(), list.visualRect(viewer.item(3)).top());
+}
+
+void TestViewerWindow::theKeyboardPassesOverHeadings()
+{
+    Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    const struct
+    {
+        Qt::Key key;
+        int selected;
+    } steps[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 4}, {Qt::Key_Right, 6}, {Qt::Key_Left, 4},
+                 {Qt::Key_Home, 1},  {Qt::Key_Left, 1},  {Qt::Key_End, 9},   {Qt::Key_Up, 6}};
+    for (const auto &step : steps) {
+        QTest::keyClick(&viewer.list(), step.key);
+        QCOMPARE(viewer.selected(), step.selected);
+    }
+    // A click on a heading leaves the selection where it is.
+    QTest::mouseClick(viewer.list().viewport(), Qt::LeftButton, {},
+                      viewer.list().visualRect(viewer.item(2)).center());
+    QCOMPARE(viewer.selected(), 6);
+}
+
+void TestViewerWindow::pageKeysMoveAPage()
+{
+    // Groups as system libraries hold them, their largest tile taller than half the page.
+    ProgramWriter::Program program;
+    for (quint16 group = 1; group <= 8; ++group)
+        program.groups << ProgramWriter::Group{IcoWriter::Type::Icon, group, 0x0409,
+                                               applicationEntries()};
+    Viewer viewer(ProgramWriter::write(program), u"tall.dll"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QListView &list = viewer.list();
+    const int page = list.viewport()->height();
+    QVERIFY(page < 4 * list.visualRect(viewer.item(4)).height());
+    QCOMPARE(viewer.selected(), 4);
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    const int down = viewer.selected();
+    const int moved = list.visualRect(viewer.item(down)).center().y() -
+                      list.visualRect(viewer.item(4)).center().y();
+    QVERIFY2(moved > page / 2 && moved < page * 3 / 2, qPrintable(QString::number(moved)));
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    QVERIFY(viewer.selected() > down);
+    QTest::keyClick(&list, Qt::Key_PageUp);
+    QCOMPARE(viewer.selected(), down);
+    QTest::keyClick(&list, Qt::Key_PageUp);
+    QCOMPARE(viewer.selected(), 4);
+}
+
+void TestViewerWindow::screenReadersHearGroupsAndTheirImages()
+{
+    ProgramWriter::Program program = sampleProgram();
+    program.damage = ProgramWriter::Damage::DataOutsideSection; // the first group's first image
+    Viewer viewer(ProgramWriter::write(program), u"sample.dll"_s);
+    const QList<QAccessibleInterface *> items =
+        accessibleItems(QAccessible::queryAccessibleInterface(&viewer.list()));
+    QCOMPARE(items.size(), 10);
+    QCOMPARE(accessibleName(items[0]), u"Icon group MAINICON"_s);
+    QCOMPARE(accessibleName(items[1]), u"48 × 48, 32 bits per pixel, PNG"_s);
+    QCOMPARE(items[1]->text(QAccessible::Description),
+             u"Icon group MAINICON, "_s + byteCount(png(48)));
+    QCOMPARE(accessibleName(items[8]), u"Cursor group #32512"_s);
+    QVERIFY2(accessibleName(items[9]).startsWith(u"Damaged icon file"_s) ||
+                 accessibleName(items[9]).contains(u", Damaged icon file: "_s),
+             qPrintable(accessibleName(items[9])));
+    QCOMPARE(items[9]->text(QAccessible::Description).section(u", "_s, 0, 0),
+             u"Cursor group #32512"_s);
+    // A heading is read out, but not offered as an item to choose.
+    QVERIFY(!items[0]->state().focusable);
+    QVERIFY(!items[0]->state().disabled);
+    QVERIFY(items[1]->state().focusable);
+}
+
+void TestViewerWindow::savesAGroupsImagesUnderTheirGroupsNames()
+{
+    Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
+    QVERIFY(QDir(viewer.folder.path()).mkdir(u"out"_s));
+    const QDir out(viewer.folder.filePath(u"out"_s));
+    viewer.expectFileDialog([](QFileDialog &) {}, out.path());
+    viewer.action(u"saveAllImages"_s).trigger();
+    viewer.toolkit.verifyDone();
+    QStringList saved = out.entryList(QDir::Files);
+    saved.sort();
+    QCOMPARE(saved,
+             (QStringList{u"sample-101-16x16.png"_s, u"sample-101-32x32.png"_s,
+                          u"sample-MAINICON-48x48.png"_s, u"sample-cursor-HAND-32x32.png"_s,
+                          u"sample-cursor-HAND-48x48.png"_s, u"sample-cursor32512-32x32.png"_s}));
+    QVERIFY(samePixels(readPng(out.filePath(u"sample-cursor-HAND-48x48.png"_s)),
+                       pointer(48, 32, {20, 3}).image));
+}
+
+void TestViewerWindow::aGroupOrFrameThatFailsSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected"); // the start of the row's text
+
+    ProgramWriter::Program program = sampleProgram();
+    // The group written first, its directory out of place: it has no images to show.
+    program.damage = ProgramWriter::Damage::EntryOutsideSection;
+    QTest::newRow("a group") << ProgramWriter::write(program) << u"sample.dll"_s << 8
+                             << u"Cursor group #32512\nDamaged icon file: "_s;
+    AniWriter::Animation animation = sampleAnimation();
+    animation.frames[2] = "not an icon at all";
+    QTest::newRow("a frame") << AniWriter::write(animation) << u"busy.ani"_s << 2
+                             << u"Frame 3\nNot an icon file"_s;
+}
+
+void TestViewerWindow::aGroupOrFrameThatFailsSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+    Viewer viewer(content, name);
+    QVERIFY(viewer.list().isVisible());
+    QVERIFY2(viewer.facts(row).startsWith(expected), qPrintable(viewer.facts(row)));
+    QVERIFY(viewer.image(row).isNull());
+}
+
+void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QCOMPARE(viewer.window.windowTitle(), u"busy.ani - Trovella Viewer"_s);
+    QCOMPARE(viewer.rows(), (QStringList{u"Frame 1"_s, u"Frame 2"_s, u"Frame 3"_s}));
+    QCOMPARE(viewer.facts(1), u"Frame 2\n32 × 32\n8 bits, bitmap\n"_s +
+                                  byteCount(animationFrames()[1]) + u"\nhot spot 10, 20"_s);
+    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"3 frames, 3 images, 4 steps"_s);
+    QCOMPARE(viewer.window.findChild<QLabel *>(u"credit"_s)->text(), u"“Busy” by Trovella"_s);
+    QVERIFY(viewer.player().isPlaying());
+    QCOMPARE(viewer.action(u"playPause"_s).text(), u"&Pause"_s);
+    // The play order from its start, and round again; the clock set to each step's time. The
+    // clock's timeout shows the next step, as the test does here.
+    const QList<IcoWriter::Entry> frames = animationFrames();
+    const struct
+    {
+        const char16_t *text;
+        int frame;
+        int milliseconds;
+    } steps[] = {{u"Step 1 of 4 · frame 2", 1, 100},
+                 {u"Step 2 of 4 · frame 1", 0, 200},
+                 {u"Step 3 of 4 · frame 3", 2, 50},
+                 {u"Step 4 of 4 · frame 1", 0, 500},
+                 {u"Step 1 of 4 · frame 2", 1, 100}};
+    for (const auto &step : steps) {
+        QCOMPARE(viewer.stepText(), QString::fromUtf16(step.text));
+        QVERIFY(viewer.clock().isActive());
+        QCOMPARE(viewer.clock().interval(), step.milliseconds);
+        QVERIFY(samePixels(viewer.picture().image(), frames[step.frame].image));
+        viewer.player().showNextStep();
+    }
+    // While it plays, the list's selection stays where it is.
+    QCOMPARE(viewer.selected(), 1);
+}
+
+void TestViewerWindow::playbackKeysPauseAndStep()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(0); // wherever waiting for the window took it
+    QWidget &list = viewer.list();
+    const struct
+    {
+        QWidget *widget;
+        QKeyCombination key;
+        bool playing;
+        const char16_t *text;
+        int selected; // once paused, the image shown
+    } steps[] = {
+        {&list, Qt::Key_Space, false, u"Step 1 of 4 · frame 2", 1},
+        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 2 of 4 · frame 1", 0},
+        {&list, Qt::ControlModifier | Qt::Key_Right, false, u"Step 3 of 4 · frame 3", 2},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 2 of 4 · frame 1", 0},
+        {&list, Qt::Key_Space, true, u"Step 2 of 4 · frame 1", 0},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 1 of 4 · frame 2", 1},
+        {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
+        {&viewer.picture(), Qt::Key_Right, false, u"Step 1 of 4 · frame 2", 1},
+        {&viewer.picture(), Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
+        {&viewer.picture(), Qt::Key_Space, true, u"Step 4 of 4 · frame 1", 0},
+    };
+    for (const auto &step : steps) {
+        step.widget->setFocus();
+        QTest::keyClick(step.widget, step.key.key(), step.key.keyboardModifiers());
+        QCOMPARE(viewer.player().isPlaying(), step.playing);
+        QCOMPARE(viewer.action(u"playPause"_s).text(), step.playing ? u"&Pause"_s : u"&Play"_s);
+        QCOMPARE(viewer.stepText(), QString::fromUtf16(step.text));
+        QCOMPARE(viewer.selected(), step.selected);
+    }
+}
+
+void TestViewerWindow::choosingAnImageShowsItAndPauses()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(1); // frame 1
+    QTest::keyClick(&viewer.list(), Qt::Key_End);
+    QVERIFY(!viewer.player().isPlaying());
+    QCOMPARE(viewer.stepText(), u"Step 3 of 4 · frame 3"_s);
+    QVERIFY(samePixels(viewer.picture().image(), animationFrames()[2].image));
+    QCOMPARE(viewer.selected(), 2);
+    QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&viewer.picture())),
+             u"Frame 3, 32 × 32, 4 bits per pixel, bitmap"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&viewer.picture())->role(),
+             QAccessible::Graphic);
+}
+
+void TestViewerWindow::savesAndCopiesTheFrameShown()
+{
+    Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(2); // frame 3, while the list still selects frame 2's image
+    QTest::keyClick(&viewer.list(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!viewer.player().isPlaying());
+    QVERIFY(samePixels(QApplication::clipboard()->mimeData()->imageData().value<QImage>(),
+                       animationFrames()[2].image));
+    const QString target = viewer.folder.filePath(u"saved.png"_s);
+    viewer.expectFileDialog(
+        [&](QFileDialog &dialog) {
+            QCOMPARE(dialog.selectedFiles(),
+                     QStringList{viewer.folder.filePath(u"busy-frame3-32x32.png"_s)});
+        },
+        target);
+    QTest::keyClick(&viewer.list(), Qt::Key_S, Qt::ControlModifier);
+    viewer.toolkit.verifyDone();
+    QVERIFY(samePixels(readPng(target), animationFrames()[2].image));
+}
+
+void TestViewerWindow::theSizeChosenPlaysOn()
+{
+    // Frames of two sizes each, the small one of the second frame damaged.
+    AniWriter::Animation animation;
+    const QList<IcoWriter::Entry> small{pointer(16, 32, {1, 1}), truncatedBitmap(16),
+                                        pointer(16, 8, {2, 2})};
+    const QList<IcoWriter::Entry> large{pointer(32, 32, {3, 3}), pointer(32, 8, {4, 4}),
+                                        pointer(32, 4, {5, 5})};
+    for (int frame = 0; frame < 3; ++frame)
+        animation.frames << IcoWriter::write({small[frame], large[frame]}, IcoWriter::Type::Cursor);
+    Viewer viewer(AniWriter::write(animation), u"sizes.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    viewer.player().showStep(0);
+    QVERIFY(samePixels(viewer.picture().image(), large[0].image)); // the largest, at first
+    QTest::keyClick(&viewer.list(), Qt::Key_Home);                 // frame 1's small image
+    QVERIFY(samePixels(viewer.picture().image(), small[0].image));
+    QTest::keyClick(&viewer.list(), Qt::Key_Space);
+    QVERIFY(viewer.player().isPlaying());
+    viewer.player().showNextStep();
+    QVERIFY(samePixels(viewer.picture().image(), large[1].image)); // its small one is damaged
+    viewer.player().showNextStep();
+    QVERIFY(samePixels(viewer.picture().image(), small[2].image));
+}
+
+void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop_data()
+{
+    QTest::addColumn<QKeyCombination>("backdrop");
+    QTest::newRow("checkerboard") << QKeyCombination(Qt::ControlModifier, Qt::Key_1);
+    QTest::newRow("light") << QKeyCombination(Qt::ControlModifier, Qt::Key_2);
+    QTest::newRow("dark") << QKeyCombination(Qt::ControlModifier, Qt::Key_3);
+}
+
+void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop()
+{
+    QFETCH(QKeyCombination, backdrop);
+    // An empty frame, so that nothing but the marker and the backdrop shows.
+    IcoWriter::Entry clear = pointer(32, 32, {20, 6});
+    clear.image.fill(Qt::transparent);
+    AniWriter::Animation animation;
+    animation.frames = {IcoWriter::write({clear}, IcoWriter::Type::Cursor)};
+    Viewer viewer(AniWriter::write(animation), u"clear.ani"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QTest::keyClick(&viewer.list(), backdrop.key(), backdrop.keyboardModifiers());
+    FramePicture &picture = viewer.picture();
+    const QImage shown = picture.grab().toImage();
+    // Four times its size, centred: the hot spot's pixel is the 4 x 4 square at 80, 24 of the
+    // picture.
+    const int zoom = FramePicture::zoom(QSize(32, 32));
+    QCOMPARE(zoom, 4);
+    const QPoint origin((picture.width() - 32 * zoom) / 2, (picture.height() - 32 * zoom) / 2);
+    const QPoint centre = origin + QPoint(20 * zoom + zoom / 2, 6 * zoom + zoom / 2);
+    QRect black;
+    QRect white;
+    for (int y = centre.y() - 12; y <= centre.y() + 12; ++y) {
+        for (int x = centre.x() - 12; x <= centre.x() + 12; ++x) {
+            if (shown.pixel(x, y) == qRgb(0, 0, 0))
+                black |= QRect(x, y, 1, 1);
+            else if (shown.pixel(x, y) == qRgb(0xff, 0xff, 0xff))
+                white |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!black.isEmpty());
+    QVERIFY2((black.center() - centre).manhattanLength() <= 1,
+             qPrintable(u"%1,%2"_s.arg(black.center().x()).arg(black.center().y())));
+    QVERIFY(black.width() >= 12 && black.height() >= 12);
+    // Wrapped in white, on the lightest backdrop too.
+    QVERIFY(white.contains(black));
+    QVERIFY(shown.pixel(centre + QPoint(6, 1)) == qRgb(0xff, 0xff, 0xff));
+}
+
+void TestViewerWindow::aCursorOfOneStepDoesNotPlay()
+{
+    AniWriter::Animation animation;
+    animation.frames = {IcoWriter::write({pointer(32, 32, {1, 1})}, IcoWriter::Type::Cursor)};
+    animation.jiffies = 0;
+    Viewer viewer(AniWriter::write(animation), u"still.ani"_s);
+    QVERIFY(!viewer.player().isPlaying());
+    QCOMPARE(viewer.stepText(), u"Step 1 of 1 · frame 1"_s);
+    for (const char *name : {"playPause", "previousStep", "nextStep"})
+        QVERIFY(!viewer.action(QString::fromLatin1(name)).isEnabled());
+    QVERIFY(viewer.action(u"saveImage"_s).isEnabled());
 }
 
 QTEST_MAIN(TestViewerWindow)

@@ -1,8 +1,11 @@
 #pragma once
 
-// Icon files for the viewer's tests, written by our encoder into a folder of the test's own.
+// Icon files, programs and animated cursors for the viewer's tests, written by our encoders into
+// a folder of the test's own.
 
+#include "tools/aniwriter.h"
 #include "tools/icowriter.h"
+#include "tools/programwriter.h"
 
 #include <QColor>
 #include <QDir>
@@ -106,6 +109,59 @@ inline QByteArray applicationIcon()
 inline QString byteCount(const IcoWriter::Entry &entry)
 {
     return QString::number(IcoWriter::imageData(entry).size()) + QStringLiteral(" bytes");
+}
+
+// A cursor's image, its tip at `hotSpot`.
+inline IcoWriter::Entry pointer(int side, int bitsPerPixel, QPoint hotSpot)
+{
+    IcoWriter::Entry entry = bitmap(side, bitsPerPixel);
+    entry.hotSpot = hotSpot;
+    return entry;
+}
+
+// A program with icon and cursor groups, named and numbered, written in another order than the
+// one they are listed in: named groups first, then IDs from the lowest, icon groups before
+// cursor groups.
+inline ProgramWriter::Program
+sampleProgram(ProgramWriter::Format format = ProgramWriter::Format::Pe32)
+{
+    using ProgramWriter::Group;
+    const auto icon = IcoWriter::Type::Icon;
+    const auto cursor = IcoWriter::Type::Cursor;
+    ProgramWriter::Program program;
+    program.format = format;
+    program.groups = {
+        Group{cursor, 32512, 0x0409, {pointer(32, 1, {5, 7})}},
+        Group{icon, 101, 0x0409, {bitmap(16, 4), bitmap(32, 32)}},
+        Group{cursor,
+              QStringLiteral("HAND"),
+              0x0409,
+              {pointer(32, 1, {9, 1}), pointer(48, 32, {20, 3})}},
+        Group{icon, QStringLiteral("MAINICON"), 0x0409, {png(48)}},
+    };
+    program.resources = {ProgramWriter::Resource{ProgramWriter::ResourceType::Version, 1, 0x0409,
+                                                 QByteArray(40, 'v')}};
+    return program;
+}
+
+// The frames of sampleAnimation(), each a cursor of its own colours and hot spot.
+inline QList<IcoWriter::Entry> animationFrames()
+{
+    return {pointer(32, 32, {3, 4}), pointer(32, 8, {10, 20}), pointer(32, 4, {31, 0})};
+}
+
+// Three frames played 1, 0, 2, 0 (from 0), for 6, 12, 3 and 30 jiffies: 100, 200, 50 and
+// 500 ms.
+inline AniWriter::Animation sampleAnimation()
+{
+    AniWriter::Animation animation;
+    for (const IcoWriter::Entry &frame : animationFrames())
+        animation.frames << IcoWriter::write({frame}, IcoWriter::Type::Cursor);
+    animation.sequence = {1, 0, 2, 0};
+    animation.rates = {6, 12, 3, 30};
+    animation.title = "Busy";
+    animation.artist = "Trovella";
+    return animation;
 }
 
 } // namespace ViewerFixtures
