@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ bool samePixels(const Image &a, const Image &b)
     if (a.width() != b.width() || a.height() != b.height())
         return false;
     return std::memcmp(a.row(0), b.row(0), a.bytesPerLine() * std::size_t(a.height())) == 0;
+}
+
+void decodeImages(const IconDecoder::IconFile &file, std::size_t &decodesLeft)
+{
+    for (std::size_t i = 0; i < file.imageCount() && decodesLeft > 0; ++i, --decodesLeft)
+        checkImage(file.decodeImage(i));
 }
 
 } // namespace
@@ -60,6 +67,13 @@ void checkCells(const IconDecoder::IconFile &file)
                    candidate.format.height == cell.format.height;
         }));
     }
+}
+
+void checkIcons(const IconDecoder::IconFile &file)
+{
+    std::size_t decodesLeft = std::numeric_limits<std::size_t>::max();
+    decodeImages(file, decodesLeft);
+    checkCells(file);
 }
 
 void requireSame(const Picture &a, const Picture &b)

@@ -19,6 +19,9 @@ void checkImage(const Picture &decoded);
 // sound images, or one of the decoder's failures.
 void checkCells(const IconDecoder::IconFile &file);
 
+// Every image of the file decoded, and the cells' choices.
+void checkIcons(const IconDecoder::IconFile &file);
+
 // Two decodings of the same bytes give the same result, to the last pixel.
 void requireSame(const Picture &a, const Picture &b);
 
