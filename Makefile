@@ -6,6 +6,8 @@ PACKAGE_DIR ?= build-package
 TESTS_MAY_SKIP ?= ON
 # A folder of other projects' icon files with their truth.tsv, checked by a test when it is set.
 EXTERNAL_CORPUS ?=
+# A folder of real animated cursors with their play.tsv and truth.tsv, checked the same way.
+EXTERNAL_ANI_CORPUS ?=
 
 .PHONY: setup setup-run program run samples build test package deb asan test-scalar-png clean
 
@@ -30,7 +32,8 @@ samples: program
 
 build: setup
 	cmake --preset default -DBUILD_TESTING=ON -DTROVELLA_BENCH=ON -DTROVELLA_WERROR=ON \
-	  -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP) -DTROVELLA_EXTERNAL_CORPUS=$(EXTERNAL_CORPUS)
+	  -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP) -DTROVELLA_EXTERNAL_CORPUS=$(EXTERNAL_CORPUS) \
+	  -DTROVELLA_EXTERNAL_ANI_CORPUS=$(EXTERNAL_ANI_CORPUS)
 	cmake --build --preset default -j $(JOBS)
 
 # Runs the tests of the tree $(1) with ctest's arguments $(2), then names every case a test

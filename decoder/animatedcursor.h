@@ -31,15 +31,26 @@ struct AnimationStep
 class AnimatedCursor
 {
 public:
+    // What a small file could make us allocate or walk is bounded: no cursor comes near these.
+    static constexpr std::size_t MaxFrames = 4096;
+    static constexpr std::size_t MaxSteps = 65536;
+    static constexpr std::size_t MaxChunks = 16384;
+    // LIST chunks hold LIST chunks at most this deep.
+    static constexpr int MaxListDepth = 4;
+    // Of a title or an artist, a line of text; the rest of a longer one is not read.
+    static constexpr std::size_t MaxTextBytes = 1024;
+    // A step that says 0 jiffies is shown this long, so that a player's loop always moves on.
+    static constexpr std::uint32_t ShortestJiffies = 1;
+
     // "RIFF", a size, and the form "ACON".
     static bool hasSignature(std::string_view start);
 
     // Reads the file's chunks, not its frames' images. The source must outlive it.
     explicit AnimatedCursor(ByteSource &source);
 
-    // Not an animated cursor at all (481), or one that cannot be played (3718): a chunk past the
-    // end of the file, a play order naming a missing frame, no frame; or what the file system
-    // says.
+    // Not an animated cursor at all (481), or one that cannot be played (3718): no anih header,
+    // a header, rate or seq chunk past the end of the file, a play order naming a missing frame,
+    // no frame, more than the bounds above; or what the file system says.
     bool isValid() const { return m_failure.isValid(); }
     const Picture &failure() const { return m_failure; }
 

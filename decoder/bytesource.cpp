@@ -55,7 +55,7 @@ Checked<Bytes> MemorySource::read(std::uint64_t offset, std::uint64_t count)
     return Bytes::borrowed(m_data.substr(start, length));
 }
 
-FileSource::FileSource(const std::string &path)
+FileSource::FileSource(const std::string &path, SizeLimit limit)
 {
     if (path.find('\0') != std::string::npos) {
         fail(Picture::failure(ErrorCode::BadFileName, "Bad file name"));
@@ -73,7 +73,7 @@ FileSource::FileSource(const std::string &path)
     else if (!S_ISREG(status.st_mode))
         fail(Picture::failure(ErrorCode::PathFileAccessError,
                               "Path/File access error: not a regular file"));
-    else if (status.st_size > MaxSize)
+    else if (limit == SizeLimit::IconFile && status.st_size > MaxSize)
         fail(Picture::notAnIconFile("File too large to be an icon file"));
     else
         m_size = std::uint64_t(status.st_size);

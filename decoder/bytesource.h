@@ -75,12 +75,20 @@ class FileSource final : public ByteSource
 public:
     // No icon file comes near it.
     static constexpr std::int64_t MaxSize = 64 * 1024 * 1024;
+
+    // A program may be of any size: its reader reads only where its headers point, and judges
+    // by the kind of file whether MaxSize holds.
+    enum class SizeLimit
+    {
+        IconFile, // larger than MaxSize is not an icon file
+        None,
+    };
     // A system call costs more than copying a few KiB, so the first read takes up to this much
     // of the file's start, which holds the directory and image headers, and often the small
     // images, of most icon files. Later reads inside it are served from memory.
     static constexpr std::uint64_t StartBytes = 16 * 1024;
 
-    explicit FileSource(const std::string &path);
+    explicit FileSource(const std::string &path, SizeLimit limit = SizeLimit::IconFile);
     ~FileSource() override;
     FileSource(const FileSource &) = delete;
     FileSource &operator=(const FileSource &) = delete;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class BlockCache;
+
 // Every file that holds icons, seen the same way: an icon or cursor file is one icon; a Windows
 // program or library (PE32, PE32+ or NE) holds icon and cursor groups, each the .ico or .cur it
 // would make; an animated cursor holds frames, each an .ico or .cur of its own.
@@ -54,6 +56,8 @@ public:
     virtual const IconFile &icons() const = 0;
 };
 
+class ProgramResources;
+
 class IconContainer
 {
 public:
@@ -62,6 +66,9 @@ public:
     // cursor. A program may be of any size; any other file larger than FileSource::MaxSize is
     // not an icon file. The source must outlive the container and every member opened from it.
     explicit IconContainer(ByteSource &source);
+    ~IconContainer();
+    IconContainer(const IconContainer &) = delete;
+    IconContainer &operator=(const IconContainer &) = delete;
 
     // The file as a whole failed: not a file that holds icons, a program without any icon or
     // cursor group (481), damaged throughout (3718), or what the file system says.
@@ -76,21 +83,41 @@ public:
     static constexpr std::size_t MaxGroups = 4096;
     std::size_t memberCount() const;
     const MemberName &memberName(std::size_t member) const;
+    // How many of a program's groups were left out past MaxGroups, and the words that say so.
+    std::size_t membersCutOff() const;
+    const Picture &cutOffReason() const;
     // The icon shown for the file alone: the icon file itself, a program's first icon group
     // (its first cursor group when it has no icon group), the first frame an animated cursor
     // plays.
     std::size_t mainMember() const;
 
     // One icon, read on demand; a member that fails as a whole says why through its
-    // IconFile's failure().
+    // IconFile's failure(). An animated cursor's frames share the bound of an icon file's images:
+    // once IconFile::MaxImages are read in the frames before one, that frame is refused unread.
+    // A member may outlive the container, not its source; the container and its members are
+    // used on one thread at a time, as their source is.
     std::unique_ptr<MemberFile> open(std::size_t member) const;
 
     // An animated cursor's chunks, play order and texts; null for any other kind.
     const AnimatedCursor *animation() const;
 
 private:
+    void readProgram();
+    void readAnimation();
+    std::unique_ptr<MemberFile> openFrame(std::size_t frame) const;
+    // How many images the frames before `frame` list, as far as IconFile reads them.
+    std::size_t imagesBefore(std::size_t frame) const;
+    std::size_t frameImages(std::size_t frame) const;
+
+    ByteSource &m_source;
     Picture m_failure;
     ContainerKind m_kind = ContainerKind::IconFile;
+    std::vector<MemberName> m_members; // of an icon file and an animated cursor
+    // A program's groups, read through a cache that the members opened from it share.
+    std::shared_ptr<BlockCache> m_cache;
+    std::unique_ptr<ProgramResources> m_program;
+    std::unique_ptr<AnimatedCursor> m_animation;
+    mutable std::vector<std::size_t> m_imagesBefore; // of each frame, as far as counted
 };
 
 // A file opened for IconContainer: a program of any size, any other file within
@@ -99,7 +126,11 @@ class ContainerFile
 {
 public:
     explicit ContainerFile(const std::string &path);
-    const IconContainer &container() const;
+    const IconContainer &container() const { return m_container; }
+
+private:
+    FileSource m_source;
+    IconContainer m_container;
 };
 
 } // namespace IconDecoder

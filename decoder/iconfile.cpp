@@ -12,14 +12,9 @@ namespace {
 constexpr std::uint64_t IconHeaderSize = 6;
 constexpr std::uint64_t DirectoryEntrySize = 16;
 constexpr std::uint64_t BmpFileHeaderSize = 14;
-// Telling the kinds of file apart takes their first bytes, up to a BMP's header size.
-constexpr std::uint64_t KindBytes = BmpFileHeaderSize + 4;
+static_assert(IconFile::KindBytes == BmpFileHeaderSize + 4, "a BMP's header and its size");
 // Judging an image takes its first bytes only; decoding it takes all of them.
 constexpr auto ImageHeaderBytes = std::uint64_t(std::max(Dib::HeaderBytes, Png::HeaderBytes));
-// No icon holds more images; a directory may count 65,535. Judging each of them costs a read,
-// and a page of such files held the window for seconds, so the later ones are refused unread.
-// This also bounds what all of a file's images decode to: 256 of at most 4 MiB each.
-constexpr std::uint16_t MaxImages = 256;
 
 constexpr std::uint16_t IconType = 1;
 constexpr std::uint16_t CursorType = 2;
@@ -36,7 +31,7 @@ bool isIconHeader(std::string_view data)
 // "BM", and after the 14-byte file header a DIB header of a size the decoder reads.
 bool isBmpFile(std::string_view data)
 {
-    return data.size() >= std::size_t(KindBytes) && data.starts_with("BM") &&
+    return data.size() >= IconFile::KindBytes && data.starts_with("BM") &&
            Dib::isKnownHeaderSize(u32(data, BmpFileHeaderSize));
 }
 
@@ -48,6 +43,11 @@ template <typename Header> ImageHeader kept(const Checked<Header> &header)
 }
 
 } // namespace
+
+bool IconFile::hasSignature(std::string_view start)
+{
+    return Png::hasSignature(start) || isBmpFile(start) || isIconHeader(start);
+}
 
 IconFile::IconFile(ByteSource &source)
     : m_source(source)
@@ -89,7 +89,7 @@ void IconFile::readDirectory(std::string_view start)
         m_failure = Picture::damaged("directory truncated");
         return;
     }
-    const std::uint64_t readEntries = std::min(count, MaxImages);
+    const std::uint64_t readEntries = std::min<std::uint64_t>(count, MaxImages);
     const std::uint64_t wanted = readEntries * DirectoryEntrySize;
     const Checked<Bytes> read = m_source.read(IconHeaderSize, wanted);
     if (!read) {

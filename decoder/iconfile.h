@@ -49,6 +49,15 @@ public:
     // Images that look sound can still fail late, deep in their data, and a file made of
     // thousands of them must not hold its caller: decodeFirstSound tries this many at most.
     static constexpr std::size_t MaxTries = 4;
+    // No icon holds more images; a directory may count 65,535. Judging each of them costs a
+    // read, and a page of such files held the window for seconds, so the later ones are refused
+    // unread. This also bounds what all of a file's images decode to: 256 of at most 4 MiB each.
+    static constexpr std::size_t MaxImages = 256;
+
+    // Telling an icon file from other files takes its first bytes, up to a BMP's header size.
+    static constexpr std::size_t KindBytes = 18;
+    // An icon or cursor directory, a PNG or a BMP picture: the files IconFile reads.
+    static bool hasSignature(std::string_view start);
 
     explicit IconFile(ByteSource &source);
 

@@ -34,6 +34,32 @@ struct IconBytes
     IconDecoder::IconFile file;
 };
 
+// Counts what the decoder asks of a file's content.
+class CountingSource final : public ByteSource
+{
+public:
+    explicit CountingSource(const QByteArray &data)
+        : m_data(data)
+        , m_memory(byteView(m_data))
+    {
+    }
+
+    std::uint64_t size() const override { return m_memory.size(); }
+    Checked<Bytes> read(std::uint64_t offset, std::uint64_t count) override
+    {
+        ++reads;
+        bytes += count;
+        return m_memory.read(offset, count);
+    }
+
+    int reads = 0;
+    quint64 bytes = 0;
+
+private:
+    QByteArray m_data;
+    MemorySource m_memory;
+};
+
 inline QImage imageOf(const Picture &picture)
 {
     return toQImage(picture.image);

@@ -16,32 +16,6 @@ constexpr int SomeMore = 300;
 
 const QList<QRgb> Colours = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgba(10, 10, 200, 128)};
 
-// Counts what the decoder asks of a file's content.
-class CountingSource final : public ByteSource
-{
-public:
-    explicit CountingSource(const QByteArray &data)
-        : m_data(data)
-        , m_memory(byteView(m_data))
-    {
-    }
-
-    std::uint64_t size() const override { return m_memory.size(); }
-    Checked<Bytes> read(std::uint64_t offset, std::uint64_t count) override
-    {
-        ++reads;
-        bytes += count;
-        return m_memory.read(offset, count);
-    }
-
-    int reads = 0;
-    quint64 bytes = 0;
-
-private:
-    QByteArray m_data;
-    MemorySource m_memory;
-};
-
 IcoWriter::Entry square(int side, int depth)
 {
     return entry(pattern(side, side, Colours, 5), depth);

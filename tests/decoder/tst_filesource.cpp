@@ -97,6 +97,7 @@ private slots:
     void readsTheFileAgainEachTime();
     void largeFileGivesWhatItsWholeContentGives_data();
     void largeFileGivesWhatItsWholeContentGives();
+    void programOfAnySizeIsRead();
 };
 
 void TestFileSource::loadsAnIcon()
@@ -249,6 +250,30 @@ void TestFileSource::largeFileGivesWhatItsWholeContentGives()
     QVERIFY2(loaded.isValid(), loaded.errorText.c_str());
     QCOMPARE(imageOf(loaded).size(), size);
     QCOMPARE(imageOf(loaded), imageOf(forCell(content)));
+}
+
+// A program may be far larger than an icon file, and its resources lie past 4 GiB as well.
+void TestFileSource::programOfAnySizeIsRead()
+{
+    QTemporaryDir dir;
+    const QByteArray path = joinPath(folderOf(dir), "large.exe");
+    const off_t size = off_t(10) << 30;
+    const off_t deep = off_t(8) << 30;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::ftruncate(fd, size), 0);
+    QCOMPARE(::pwrite(fd, "MZ", 2, 0), ssize_t(2));
+    QCOMPARE(::pwrite(fd, "deep", 4, deep), ssize_t(4));
+    ::close(fd);
+    FileSource program(path.toStdString(), FileSource::SizeLimit::None);
+    QCOMPARE(program.size(), std::uint64_t(size));
+    const Checked<Bytes> start = program.read(0, 2);
+    QVERIFY2(start, start ? "" : start.failure().errorText.c_str());
+    QCOMPARE(start->view(), "MZ");
+    const Checked<Bytes> far = program.read(std::uint64_t(deep), 4);
+    QVERIFY(far);
+    QCOMPARE(far->view(), "deep");
+    QVERIFY(!FileSource(path.toStdString()).read(0, 2));
 }
 
 QTEST_MAIN(TestFileSource)

@@ -1,0 +1,217 @@
+#include "decoder/iconcontainer.h"
+
+#include "decoder/blockcache.h"
+#include "decoder/byteorder.h"
+#include "decoder/piecesource.h"
+#include "decoder/programresources.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace IconDecoder {
+namespace {
+
+constexpr std::uint64_t IconHeaderSize = 6;
+
+// The icon file that the container's source holds.
+class WholeFile final : public MemberFile
+{
+public:
+    explicit WholeFile(ByteSource &source)
+        : m_icons(source)
+    {
+    }
+
+    const IconFile &icons() const override { return m_icons; }
+
+private:
+    IconFile m_icons;
+};
+
+// The icon file that a program's group or an animated cursor's frame makes.
+class MadeFile final : public MemberFile
+{
+public:
+    // `reads` is what the file's pieces are read through, kept for as long as the file lives.
+    MadeFile(std::unique_ptr<PieceSource> file, std::shared_ptr<ByteSource> reads = {})
+        : m_reads(std::move(reads))
+        , m_file(std::move(file))
+        , m_icons(*m_file)
+    {
+    }
+
+    const IconFile &icons() const override { return m_icons; }
+
+private:
+    std::shared_ptr<ByteSource> m_reads;
+    std::unique_ptr<PieceSource> m_file;
+    IconFile m_icons;
+};
+
+const Picture &framesPastTheBound()
+{
+    static_assert(IconFile::MaxImages == 256, "the text names the bound");
+    static const Picture refused = Picture::damaged(
+        "more than 256 images in the frames before this one; no cursor holds more, and the "
+        "rest are not read");
+    return refused;
+}
+
+} // namespace
+
+std::string MemberName::label() const
+{
+    const std::string number = id ? std::to_string(*id) : std::string();
+    switch (kind) {
+    case Kind::WholeFile:
+        break;
+    case Kind::IconGroup:
+        return id ? "#" + number : name;
+    case Kind::CursorGroup:
+        return id ? "cursor#" + number : "cursor:" + name;
+    case Kind::Frame:
+        return number;
+    }
+    return {};
+}
+
+IconContainer::IconContainer(ByteSource &source)
+    : m_source(source)
+{
+    const Checked<Bytes> read = m_source.read(0, IconFile::KindBytes);
+    if (!read) {
+        m_failure = read.failure();
+        return;
+    }
+    const std::string_view start = read->view();
+    if (ProgramResources::hasSignature(start)) {
+        m_kind = ContainerKind::Program;
+        readProgram();
+    } else if (m_source.size() > std::uint64_t(FileSource::MaxSize)) {
+        m_failure = Picture::notAnIconFile("File too large to be an icon file");
+    } else if (AnimatedCursor::hasSignature(start)) {
+        m_kind = ContainerKind::AnimatedCursor;
+        readAnimation();
+    } else if (IconFile::hasSignature(start)) {
+        m_members.emplace_back();
+    } else {
+        m_failure = Picture::notAnIconFile();
+    }
+}
+
+IconContainer::~IconContainer() = default;
+
+void IconContainer::readProgram()
+{
+    m_cache = std::make_shared<BlockCache>(m_source);
+    Checked<std::unique_ptr<ProgramResources>> program = ProgramResources::read(*m_cache);
+    if (!program)
+        m_failure = program.failure();
+    else
+        m_program = std::move(*program);
+}
+
+void IconContainer::readAnimation()
+{
+    m_animation = std::make_unique<AnimatedCursor>(m_source);
+    if (!m_animation->isValid()) {
+        m_failure = m_animation->failure();
+        return;
+    }
+    for (std::size_t frame = 0; frame < m_animation->frames().size(); ++frame) {
+        MemberName name;
+        name.kind = MemberName::Kind::Frame;
+        name.id = std::uint32_t(frame);
+        m_members.push_back(std::move(name));
+    }
+}
+
+std::size_t IconContainer::memberCount() const
+{
+    return m_program ? m_program->groups().size() : m_members.size();
+}
+
+const MemberName &IconContainer::memberName(std::size_t member) const
+{
+    assert(member < memberCount());
+    return m_program ? m_program->groups()[member].name : m_members[member];
+}
+
+std::size_t IconContainer::membersCutOff() const
+{
+    return m_program ? m_program->groupsCutOff() : 0;
+}
+
+const Picture &IconContainer::cutOffReason() const
+{
+    return ProgramResources::cutOffReason();
+}
+
+std::size_t IconContainer::mainMember() const
+{
+    if (m_animation && m_animation->isValid())
+        return m_animation->steps().front().frame;
+    return 0; // a program's icon groups come first
+}
+
+std::unique_ptr<MemberFile> IconContainer::open(std::size_t member) const
+{
+    assert(member < memberCount());
+    if (m_program)
+        return std::make_unique<MadeFile>(m_program->madeFile(member), m_cache);
+    if (m_animation)
+        return openFrame(member);
+    return std::make_unique<WholeFile>(m_source);
+}
+
+const AnimatedCursor *IconContainer::animation() const
+{
+    return m_animation.get();
+}
+
+std::unique_ptr<MemberFile> IconContainer::openFrame(std::size_t frame) const
+{
+    const ByteRange bytes = m_animation->frames()[frame];
+    auto file = std::make_unique<PieceSource>(m_source);
+    if (imagesBefore(frame) < IconFile::MaxImages)
+        file->appendRange(bytes.offset, bytes.size);
+    else
+        file->appendFailure(std::max<std::uint64_t>(bytes.size, 1), framesPastTheBound());
+    return std::make_unique<MadeFile>(std::move(file));
+}
+
+// Counted frame by frame as far as the bound, so that opening every frame in turn reads each
+// frame's header once.
+std::size_t IconContainer::imagesBefore(std::size_t frame) const
+{
+    if (m_imagesBefore.empty())
+        m_imagesBefore.push_back(0);
+    while (m_imagesBefore.size() <= frame && m_imagesBefore.back() < IconFile::MaxImages)
+        m_imagesBefore.push_back(m_imagesBefore.back() + frameImages(m_imagesBefore.size() - 1));
+    return m_imagesBefore[std::min(frame, m_imagesBefore.size() - 1)];
+}
+
+// A frame is an icon or cursor file, whose directory counts its images; any other frame holds
+// one picture at most.
+std::size_t IconContainer::frameImages(std::size_t frame) const
+{
+    const ByteRange bytes = m_animation->frames()[frame];
+    if (bytes.size < IconHeaderSize)
+        return 1;
+    const Checked<Bytes> header = m_source.read(bytes.offset, IconHeaderSize);
+    if (!header || header->size() < IconHeaderSize)
+        return 1;
+    const std::string_view start = header->view();
+    const std::uint16_t type = u16(start, 2);
+    if (u16(start, 0) != 0 || (type != 1 && type != 2))
+        return 1;
+    return std::min<std::size_t>(u16(start, 4), IconFile::MaxImages);
+}
+
+ContainerFile::ContainerFile(const std::string &path)
+    : m_source(path, FileSource::SizeLimit::None)
+    , m_container(m_source)
+{
+}
+
+} // namespace IconDecoder
