@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/iconcontainer.h"
 #include "decoder/iconfile.h"
 #include "decoder/picture.h"
 
@@ -21,6 +22,11 @@ void checkCells(const IconDecoder::IconFile &file);
 
 // Every image of the file decoded, and the cells' choices.
 void checkIcons(const IconDecoder::IconFile &file);
+
+// A container as its callers walk it: the whole file's failure or its members, each named and
+// opened, and the images of the first of them decoded (see the definition for how many), the
+// main member's always.
+void checkContainer(const IconDecoder::IconContainer &container);
 
 // Two decodings of the same bytes give the same result, to the last pixel.
 void requireSame(const Picture &a, const Picture &b);
