@@ -1,5 +1,6 @@
-// icocheck: runs the program's own icon loader on files and prints one line for each, so that
-// icon files and the loader can be checked from the command line:
+// icocheck: runs the program's own icon loader on files (icon files, the icons inside Windows
+// programs, animated cursors) and prints one line for each, so that such files and the loader
+// can be checked from the command line:
 //
 //     FILE: ok WIDTHxHEIGHT BPP bmp|png [rgba-sha256=HEX]
 //     FILE: error CODE TEXT
@@ -8,14 +9,15 @@
 
 #include "cli/commandline.h"
 #include "cli/orderedwork.h"
-#include "decoder/bytesource.h"
-#include "decoder/iconfile.h"
+#include "cli/visibletext.h"
+#include "decoder/iconcontainer.h"
 #include "frmicon/cellranking.h"
 #include "icocheck/imagehash.h"
 #include "pngfile/pngfile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,12 +64,29 @@ struct Report
         lines.append(label).append(": ").append(text).push_back('\n');
     }
 
+    void addFailure(const std::string &label, const Picture &failure)
+    {
+        addLine(label, failureText(failure));
+        allDecoded = false;
+    }
+
     void print() const
     {
         std::fwrite(lines.data(), 1, lines.size(), stdout);
         std::fwrite(errors.data(), 1, errors.size(), stderr);
     }
 };
+
+// A member's label as part of a picture's file name: '/' and the ASCII control characters,
+// which no file name should hold, become '_'.
+std::string fileNamePart(std::string label)
+{
+    for (char &c : label) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '_';
+    }
+    return label;
+}
 
 class Checker
 {
@@ -81,26 +100,51 @@ public:
     Report check(const std::string &path) const
     {
         Report report;
-        FileSource source(path);
-        const IconDecoder::IconFile file(source);
-        if (!file.isValid()) {
-            report.addLine(path, failureText(file.failure()));
-            report.allDecoded = false;
+        const IconDecoder::ContainerFile file(path);
+        const IconDecoder::IconContainer &container = file.container();
+        if (!container.isValid()) {
+            report.addFailure(path, container.failure());
             return report;
         }
         const std::string name = path.substr(path.rfind('/') + 1);
         if (!m_options.all) {
-            add(report, path, CellRanking::decodeForCell(file, CellRanking::cellPixels(1.0)), name);
+            const std::unique_ptr<IconDecoder::MemberFile> member =
+                container.open(container.mainMember());
+            add(report, path,
+                CellRanking::decodeForCell(member->icons(), CellRanking::cellPixels(1.0)), name);
             return report;
         }
-        for (std::size_t i = 0; i < file.imageCount(); ++i) {
-            const std::string index = std::to_string(i);
-            add(report, path + '[' + index + ']', file.decodeImage(i), name + '.' + index);
-        }
+        for (std::size_t i = 0; i < container.memberCount(); ++i)
+            checkMember(report, container, i, path, name);
+        // The groups past the ones listed have no names read to label them by: one line for the
+        // file says that they are there.
+        if (container.membersCutOff() > 0)
+            report.addFailure(path, container.cutOffReason());
         return report;
     }
 
 private:
+    // A line for every image of one member, FILE[G/N], or one line, FILE[G], when the member
+    // fails as a whole. An icon file's one member has no label: FILE[N], or FILE.
+    void checkMember(Report &report, const IconDecoder::IconContainer &container,
+                     std::size_t member, const std::string &path, const std::string &name) const
+    {
+        const std::string label = container.memberName(member).label();
+        const std::string shown = Cli::visibleText(label);
+        const std::unique_ptr<IconDecoder::MemberFile> opened = container.open(member);
+        const IconDecoder::IconFile &icons = opened->icons();
+        if (!icons.isValid()) {
+            report.addFailure(label.empty() ? path : path + '[' + shown + ']', icons.failure());
+            return;
+        }
+        const std::string lineStart = path + '[' + (label.empty() ? "" : shown + '/');
+        const std::string pngStart = name + '.' + (label.empty() ? "" : fileNamePart(label) + '.');
+        for (std::size_t i = 0; i < icons.imageCount(); ++i) {
+            const std::string index = std::to_string(i);
+            add(report, lineStart + index + ']', icons.decodeImage(i), pngStart + index);
+        }
+    }
+
     void add(Report &report, const std::string &label, const Picture &decoded,
              const std::string &pngName) const
     {

@@ -1,6 +1,10 @@
 #include "icofixtures.h"
 
+#include "tools/aniwriter.h"
+#include "tools/programwriter.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -14,6 +18,8 @@
 #include <unistd.h>
 
 using namespace IcoFixtures;
+using ProgramWriter::Format;
+using ProgramWriter::Group;
 
 namespace {
 
@@ -83,7 +89,66 @@ QImage noise(int width, int height)
     return image;
 }
 
+QByteArray write(const QTemporaryDir &dir, const QByteArray &name,
+                 const ProgramWriter::Program &program)
+{
+    return write(dir, name, ProgramWriter::write(program));
+}
+
+// What an ok line says after "ok ", the hash included.
+QByteArray description(const QByteArray &line)
+{
+    return line.mid(line.indexOf(": ok ") + 5);
+}
+
+const IcoWriter::Type IconType = IcoWriter::Type::Icon;
+const IcoWriter::Type CursorType = IcoWriter::Type::Cursor;
+
+// A program's groups as a linker writes them, not in the order Windows lists them: a named icon
+// group, the main one, with images for a cell to choose from, a numbered one and a cursor.
+QList<Group> programGroups()
+{
+    IcoWriter::Entry pointer = entry(pattern(32, 32, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, 3), 32);
+    pointer.hotSpot = {4, 9};
+    return {
+        Group{IconType, 101, 0x0409, {entry(filled(24, 24, qRgb(9, 8, 7)), 4)}},
+        Group{CursorType, 32512, 0x0409, {pointer}},
+        Group{IconType,
+              QStringLiteral("APP"),
+              0x0409,
+              {entry(filled(16, 16, qRgb(1, 2, 3)), 8),
+               entry(pattern(32, 32, {qRgb(200, 0, 0), qRgb(0, 90, 0)}, 5), 32),
+               pngEntry(pattern(48, 48, {qRgb(0, 0, 250), qRgb(70, 70, 0)}, 4))}},
+    };
+}
+
+ProgramWriter::Program program(Format format, QList<Group> groups)
+{
+    ProgramWriter::Program program;
+    program.format = format;
+    program.groups = std::move(groups);
+    return program;
+}
+
+// Three frames, the first of two images, played from the last: 2, 0, 1, 0.
+AniWriter::Animation animation()
+{
+    IcoWriter::Entry pointer = entry(pattern(32, 32, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, 3), 32);
+    pointer.hotSpot = {4, 9};
+    AniWriter::Animation animation;
+    animation.frames = {
+        IcoWriter::write({entry(filled(16, 16, qRgb(1, 2, 3)), 8),
+                          entry(pattern(32, 32, {qRgb(200, 0, 0), qRgb(0, 90, 0)}, 5), 32)}),
+        IcoWriter::write({pointer}, CursorType),
+        icon(pngEntry(pattern(24, 24, {qRgb(0, 0, 250), qRgb(70, 70, 0)}, 4))),
+    };
+    animation.sequence = {2, 0, 1, 0};
+    return animation;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ProgramWriter::Format)
 
 class TestIcoCheck : public QObject
 {
@@ -101,6 +166,19 @@ private slots:
     void hashesAndWritesWholeImages();
     void writesPngs();
     void takesFileNamesAsBytes();
+    void programLines_data();
+    void programLines();
+    void programOfAnySize();
+    void programFailures_data();
+    void programFailures();
+    void programImagesHashAsInIconFiles_data();
+    void programImagesHashAsInIconFiles();
+    void programPngs();
+    void groupsPastTheGroupsListed();
+    void groupNamesShownAndFileNamed();
+    void animatedCursorLines();
+    void animatedCursorFrameFailing();
+    void animatedCursorPngs();
 
 private:
     QTemporaryDir m_dir;
@@ -286,6 +364,249 @@ void TestIcoCheck::takesFileNamesAsBytes()
     const Run run = icocheck({"--", name});
     QCOMPARE(run.output, name + ": ok 8x8 4 bmp\n");
     QCOMPARE(run.exitCode, 0);
+}
+
+void TestIcoCheck::programLines_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("PE32") << Format::Pe32 << QByteArray("app.exe");
+    QTest::newRow("PE32+") << Format::Pe32Plus << QByteArray("app64.dll");
+    QTest::newRow("NE") << Format::Ne << QByteArray("icons.icl");
+}
+
+// The plain line is the cell's image of the main icon, the named group that Windows lists
+// first; --all gives every image of every group in that order.
+void TestIcoCheck::programLines()
+{
+    QFETCH(Format, format);
+    QFETCH(QByteArray, name);
+    const QByteArray path = write(m_dir, name, program(format, programGroups()));
+
+    const Run plain = icocheck({path});
+    QCOMPARE(plain.output, path + ": ok 32x32 32 bmp\n");
+    QCOMPARE(plain.exitCode, 0);
+
+    const Run all = icocheck({"--all", path});
+    QCOMPARE(all.output, path + "[APP/0]: ok 16x16 8 bmp\n" +      //
+                             path + "[APP/1]: ok 32x32 32 bmp\n" + //
+                             path + "[APP/2]: ok 48x48 32 png\n" + //
+                             path + "[#101/0]: ok 24x24 4 bmp\n" + //
+                             path + "[cursor#32512/0]: ok 32x32 32 bmp\n");
+    QCOMPARE(all.exitCode, 0);
+}
+
+// The 64 MiB beyond which a file is no icon file holds for icon files, not for programs.
+void TestIcoCheck::programOfAnySize()
+{
+    ProgramWriter::Program large = program(Format::Pe32, programGroups());
+    large.fileSize = quint64(100) << 20;
+    const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("large.exe")));
+    QVERIFY(ProgramWriter::layOut(large).save(QFile::decodeName(path)));
+    QCOMPARE(icocheck({path}).output, path + ": ok 32x32 32 bmp\n");
+}
+
+void TestIcoCheck::programFailures_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("plain");    // the plain line, after the file name
+    QTest::addColumn<QByteArray>("allLines"); // with --all, @ standing for the file name
+
+    ProgramWriter::Program noIcons = program(Format::Pe32, {});
+    noIcons.resources = {{ProgramWriter::ResourceType::Version, 1, 0x0409, QByteArray(40, 'v')}};
+    QTest::newRow("no icon or cursor group")
+        << ProgramWriter::write(noIcons) << QByteArray(": error 481 ")
+        << QByteArray("@: error 481 ");
+    ProgramWriter::Program notPe = program(Format::Pe32, programGroups());
+    notPe.damage = ProgramWriter::Damage::NotPeOrNe;
+    QTest::newRow("neither PE nor NE")
+        << ProgramWriter::write(notPe) << QByteArray(": error 481 ") << QByteArray("@: error 481 ");
+
+    // The damaged group is the first one written, the numbered one: the main icon stays sound.
+    const auto damaged = [](ProgramWriter::Damage damage) {
+        ProgramWriter::Program damaged = program(Format::Pe32, programGroups());
+        damaged.damage = damage;
+        return ProgramWriter::write(damaged);
+    };
+    QTest::newRow("a group names an image the program lacks")
+        << damaged(ProgramWriter::Damage::MissingImage) << QByteArray(": ok 32x32 32 bmp\n")
+        << QByteArray("@[APP/2]: ok 48x48 32 png\n@[#101/0]: error 3718 ");
+    QTest::newRow("a group outside the resource section")
+        << damaged(ProgramWriter::Damage::EntryOutsideSection) << QByteArray(": ok 32x32 32 bmp\n")
+        << QByteArray("@[APP/2]: ok 48x48 32 png\n@[#101]: error 3718 ");
+}
+
+// A file that is no program of icons gives one line; a group that cannot be read, one line
+// of its own among the others'. Either makes the exit status 1.
+void TestIcoCheck::programFailures()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, allLines);
+    const QByteArray path = write(m_dir, "damaged.exe", file);
+    const Run run = icocheck({path});
+    QVERIFY2(run.output.startsWith(QByteArray(path + plain)), run.output.constData());
+    QCOMPARE(run.output.count('\n'), 1);
+    QCOMPARE(run.exitCode, plain.contains(": ok ") ? 0 : 1);
+    const Run all = icocheck({"--all", path});
+    QVERIFY2(all.output.contains(QByteArray(allLines).replace('@', path)), all.output.constData());
+    QCOMPARE(all.exitCode, 1);
+}
+
+void TestIcoCheck::programImagesHashAsInIconFiles_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::newRow("PE32") << Format::Pe32;
+    QTest::newRow("PE32+") << Format::Pe32Plus;
+    QTest::newRow("NE") << Format::Ne;
+}
+
+// Every image of a group is the image of the icon file the group would make: its lines, hash
+// included, are the icon file's.
+void TestIcoCheck::programImagesHashAsInIconFiles()
+{
+    QFETCH(Format, format);
+    const QList<Group> groups = programGroups();
+    const QByteArray path = write(m_dir, "app.exe", program(format, groups));
+    const QList<QByteArray> lines = icocheck({"--all", "--hash", path}).output.split('\n');
+    const QList<QByteArray> expectedOrder = {"APP", "#101", "cursor#32512"};
+    const QList<int> groupOf = {2, 0, 1};
+    qsizetype line = 0;
+    for (qsizetype g = 0; g < expectedOrder.size(); ++g) {
+        const Group &group = groups[groupOf[g]];
+        const QByteArray ico =
+            write(m_dir, "group.ico", IcoWriter::write(group.entries, group.type));
+        const QList<QByteArray> icoLines = icocheck({"--all", "--hash", ico}).output.split('\n');
+        for (qsizetype i = 0; i < group.entries.size(); ++i, ++line) {
+            QVERIFY(lines[line].startsWith(QByteArray(path + '[' + expectedOrder[g] + '/' +
+                                                      QByteArray::number(i) + "]: ok ")));
+            QVERIFY(description(lines[line]).contains(" rgba-sha256="));
+            QCOMPARE(description(lines[line]), description(icoLines[i]));
+        }
+    }
+    QCOMPARE(lines[line], QByteArray());
+}
+
+// Pictures are named after the file, the group and the image: NAME.G.N.png.
+void TestIcoCheck::programPngs()
+{
+    QTemporaryDir pngs;
+    const QList<Group> groups = programGroups();
+    const QByteArray path = write(m_dir, "app.exe", program(Format::Pe32, groups));
+    const QByteArray folder = QFile::encodeName(pngs.path());
+    QCOMPARE(icocheck({"--png", folder, path}).exitCode, 0);
+    QCOMPARE(icocheck({"--all", "--png", folder, path}).exitCode, 0);
+    QCOMPARE(
+        QDir(pngs.path()).entryList(QDir::Files),
+        QStringList({QStringLiteral("app.exe.#101.0.png"), QStringLiteral("app.exe.APP.0.png"),
+                     QStringLiteral("app.exe.APP.1.png"), QStringLiteral("app.exe.APP.2.png"),
+                     QStringLiteral("app.exe.cursor#32512.0.png"), QStringLiteral("app.exe.png")}));
+    COMPARE_PIXELS(QImage(pngs.filePath(QStringLiteral("app.exe.png"))),
+                   groups[2].entries[1].image);
+    COMPARE_PIXELS(QImage(pngs.filePath(QStringLiteral("app.exe.APP.2.png"))),
+                   groups[2].entries[2].image);
+    COMPARE_PIXELS(QImage(pngs.filePath(QStringLiteral("app.exe.cursor#32512.0.png"))),
+                   groups[1].entries[0].image);
+}
+
+// Groups past the 4096 listed get one line for the file, saying why; the cell's choice is made
+// among those listed.
+void TestIcoCheck::groupsPastTheGroupsListed()
+{
+    QList<Group> groups;
+    for (quint16 id = 1; id <= 4098; ++id)
+        groups.append(Group{IconType, id, 0x0409, {entry(filled(1, 1, qRgb(1, 2, 3)), 1)}});
+    const QByteArray path = write(m_dir, "many.dll", program(Format::Pe32, groups));
+    const Run all = icocheck({"--all", path});
+    const QList<QByteArray> lines = all.output.split('\n');
+    QCOMPARE(lines.size(), 4096 + 1 + 1);
+    QCOMPARE(lines[4095], path + "[#4096/0]: ok 1x1 1 bmp");
+    QCOMPARE(lines[4096], path + ": error 3718 Damaged icon file: more than 4096 icon and cursor "
+                                 "groups; no program holds more, and the rest are not read");
+    QCOMPARE(all.exitCode, 1);
+    const Run plain = icocheck({path});
+    QCOMPARE(plain.output, path + ": ok 1x1 1 bmp\n");
+    QCOMPARE(plain.exitCode, 0);
+}
+
+// A group's name is the program's own text: a line feed or a bidirectional control in it shows
+// as its code and cannot start a line, and a slash cannot lead the picture into a folder.
+void TestIcoCheck::groupNamesShownAndFileNamed()
+{
+    const QString name = QStringLiteral("A/B\nC\u202Ed\u00e9");
+    const QByteArray path = write(
+        m_dir, "names.exe",
+        program(Format::Pe32,
+                {Group{IconType, name, 0x0409, {entry(filled(16, 16, qRgb(1, 2, 3)), 8)}},
+                 Group{CursorType, name, 0x0409, {entry(filled(16, 16, qRgb(1, 2, 3)), 8)}}}));
+    QTemporaryDir pngs;
+    const Run run = icocheck({"--all", "--png", QFile::encodeName(pngs.path()), path});
+    QCOMPARE(run.output, path + "[A/B<U+000A>C<U+202E>d\xc3\xa9/0]: ok 16x16 8 bmp\n" + path +
+                             "[cursor:A/B<U+000A>C<U+202E>d\xc3\xa9/0]: ok 16x16 8 bmp\n");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QDir(pngs.path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("names.exe.A_B_C\u202Ed\u00e9.0.png"),
+                          QStringLiteral("names.exe.cursor:A_B_C\u202Ed\u00e9.0.png")}));
+}
+
+// The plain line is the cell's image of the frame played first; --all gives every image of every
+// frame in file order, FILE[F/N].
+void TestIcoCheck::animatedCursorLines()
+{
+    const QByteArray path = write(m_dir, "busy.ani", AniWriter::write(animation()));
+    const Run plain = icocheck({path});
+    QCOMPARE(plain.output, path + ": ok 24x24 32 png\n");
+    QCOMPARE(plain.exitCode, 0);
+    const Run all = icocheck({"--all", path});
+    QCOMPARE(all.output, path + "[0/0]: ok 16x16 8 bmp\n" + path + "[0/1]: ok 32x32 32 bmp\n" +
+                             path + "[1/0]: ok 32x32 32 bmp\n" + path + "[2/0]: ok 24x24 32 png\n");
+    QCOMPARE(all.exitCode, 0);
+
+    AniWriter::Animation inFileOrder = animation();
+    inFileOrder.sequence.clear();
+    const QByteArray unordered = write(m_dir, "walk.ani", AniWriter::write(inFileOrder));
+    QCOMPARE(icocheck({unordered}).output, unordered + ": ok 32x32 32 bmp\n");
+}
+
+// A frame that is no icon gives one line of its own; the file's other frames are still read.
+void TestIcoCheck::animatedCursorFrameFailing()
+{
+    AniWriter::Animation broken = animation();
+    broken.frames[1] = "not an icon";
+    const QByteArray path = write(m_dir, "broken.ani", AniWriter::write(broken));
+    const Run all = icocheck({"--all", path});
+    const QList<QByteArray> lines = all.output.split('\n');
+    QCOMPARE(lines.size(), 4 + 1);
+    QCOMPARE(lines[1], path + "[0/1]: ok 32x32 32 bmp");
+    QVERIFY2(lines[2].startsWith(QByteArray(path + "[1]: error 481 ")), lines[2].constData());
+    QCOMPARE(lines[3], path + "[2/0]: ok 24x24 32 png");
+    QCOMPARE(all.exitCode, 1);
+    // The frame played first is sound.
+    QCOMPARE(icocheck({path}).exitCode, 0);
+    broken.sequence = {1, 0};
+    const QByteArray first = write(m_dir, "first.ani", AniWriter::write(broken));
+    const Run plain = icocheck({first});
+    QVERIFY2(plain.output.startsWith(QByteArray(first + ": error 481 ")), plain.output.constData());
+    QCOMPARE(plain.exitCode, 1);
+}
+
+// Pictures are named after the file, the frame and the image: NAME.F.N.png.
+void TestIcoCheck::animatedCursorPngs()
+{
+    QTemporaryDir pngs;
+    const QByteArray path = write(m_dir, "busy.ani", AniWriter::write(animation()));
+    const QByteArray folder = QFile::encodeName(pngs.path());
+    QCOMPARE(icocheck({"--png", folder, path}).exitCode, 0);
+    QCOMPARE(icocheck({"--all", "--png", folder, path}).exitCode, 0);
+    QCOMPARE(QDir(pngs.path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("busy.ani.0.0.png"), QStringLiteral("busy.ani.0.1.png"),
+                          QStringLiteral("busy.ani.1.0.png"), QStringLiteral("busy.ani.2.0.png"),
+                          QStringLiteral("busy.ani.png")}));
+    const QImage played = imageOf(IconBytes(animation().frames[2]).file.decodeImage(0));
+    COMPARE_PIXELS(QImage(pngs.filePath(QStringLiteral("busy.ani.png"))), played);
+    COMPARE_PIXELS(QImage(pngs.filePath(QStringLiteral("busy.ani.2.0.png"))), played);
+    COMPARE_PIXELS(QImage(pngs.filePath(QStringLiteral("busy.ani.0.1.png"))),
+                   imageOf(IconBytes(animation().frames[0]).file.decodeImage(1)));
 }
 
 QTEST_MAIN(TestIcoCheck)
