@@ -108,6 +108,7 @@ bench: build
 	./build/bin/bench_dirlist
 	./build/bin/bench_hostile
 	./build/bin/bench_programs
+	./build/bin/bench_containers
 
 # The README's screenshot, taken on a virtual display.
 screenshot: build
