@@ -54,7 +54,8 @@ void checkMemberName(const IconDecoder::IconContainer &container, std::size_t me
     case Kind::IconGroup:
     case Kind::CursorGroup: {
         require(container.kind() == IconDecoder::ContainerKind::Program);
-        require(name.id.has_value() == name.name.empty());
+        // A hostile program may give a group an empty name, or one it cannot read.
+        require(!name.id || name.name.empty());
         const std::string label = name.id ? "#" + number : name.name;
         const bool cursor = name.kind == Kind::CursorGroup;
         require(name.label() == (cursor ? (name.id ? "cursor" : "cursor:") + label : label));
