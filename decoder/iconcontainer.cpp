@@ -84,19 +84,20 @@ IconContainer::IconContainer(ByteSource &source)
         return;
     }
     const std::string_view start = read->view();
-    if (ProgramResources::hasSignature(start)) {
+    if (ProgramResources::hasSignature(start))
         m_kind = ContainerKind::Program;
-        readProgram();
-    } else if (m_source.size() > std::uint64_t(FileSource::MaxSize)) {
-        m_failure = Picture::notAnIconFile("File too large to be an icon file");
-    } else if (AnimatedCursor::hasSignature(start)) {
+    else if (AnimatedCursor::hasSignature(start))
         m_kind = ContainerKind::AnimatedCursor;
+    if (m_kind != ContainerKind::Program && m_source.size() > std::uint64_t(FileSource::MaxSize))
+        m_failure = Picture::notAnIconFile("File too large to be an icon file");
+    else if (m_kind == ContainerKind::Program)
+        readProgram();
+    else if (m_kind == ContainerKind::AnimatedCursor)
         readAnimation();
-    } else if (IconFile::hasSignature(start)) {
+    else if (IconFile::hasSignature(start))
         m_members.emplace_back();
-    } else {
+    else
         m_failure = Picture::notAnIconFile();
-    }
 }
 
 IconContainer::~IconContainer() = default;

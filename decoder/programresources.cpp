@@ -230,7 +230,7 @@ Picture ProgramResources::layOut(const ResourceGroup &group, PieceSource &made) 
         MadeImage image = madeImage(kind, entry, data->language);
         if (image.bytes && end + image.bytes->size > std::uint64_t(FileSource::MaxSize))
             image.bytes = Picture::damaged("image data beyond the 64 MiB an icon file can hold");
-        // A damaged image is one byte that fails to read, so that the icon file reads it.
+        // A damaged image is one byte that fails to read: the icon file, reading it, says why.
         const std::uint64_t size = image.bytes ? image.bytes->size : 1;
         directory += image.entryStart;
         appendU32(directory, std::uint32_t(size));
@@ -257,7 +257,7 @@ ProgramResources::MadeImage ProgramResources::madeImage(MemberName::Kind kind,
 {
     const std::uint16_t id = u16(entry, GroupEntryId);
     Checked<ByteRange> bytes = imageData(kind, id, language);
-    if (kind == MemberName::Kind::IconGroup || !bytes)
+    if (kind == MemberName::Kind::IconGroup)
         return {std::string(entry.substr(0, 8)), std::move(bytes)};
     // A cursor's entry counts the mask in its height; the .cur's keeps the hot spot where an
     // icon's keeps planes and bit count.
@@ -265,7 +265,7 @@ ProgramResources::MadeImage ProgramResources::madeImage(MemberName::Kind kind,
     entryStart += directorySide(u16(entry, 0));
     entryStart += directorySide(u16(entry, 2) / 2u);
     entryStart += std::string(2, '\0');
-    const Checked<std::string> hotSpot = readHotSpot(*bytes);
+    const Checked<std::string> hotSpot = bytes ? readHotSpot(*bytes) : bytes.failure();
     if (!hotSpot)
         return {entryStart + std::string(HotSpotSize, '\0'), hotSpot.failure()};
     return {entryStart + *hotSpot,
