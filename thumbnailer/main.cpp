@@ -1,15 +1,14 @@
-// trovella-thumbnailer: makes a file manager's thumbnail of an icon file with Trovella's own
-// decoder, as a freedesktop thumbnailer:
+// trovella-thumbnailer: makes a file manager's thumbnail of an icon file, a Windows program or
+// an animated cursor with Trovella's own decoder, as a freedesktop thumbnailer:
 //
 //     trovella-thumbnailer -s SIZE INPUT OUTPUT
 //
 // INPUT is a path or a file: URI. OUTPUT becomes a PNG of at most SIZE x SIZE pixels. On any
 // failure the exit status is 1 (2 for bad usage), one line on stderr says why and no OUTPUT is
-// written. It links no toolkit and needs no display: a file manager runs it once for each icon.
+// written. It links no toolkit and needs no display: a file manager runs it once for each file.
 
 #include "cli/commandline.h"
-#include "decoder/bytesource.h"
-#include "decoder/iconfile.h"
+#include "decoder/iconcontainer.h"
 #include "pngfile/pngfile.h"
 #include "thumbnailer/inputpath.h"
 #include "thumbnailer/thumbnail.h"
@@ -48,9 +47,8 @@ int main(int argc, char **argv)
     const Thumbnail::InputPath path = Thumbnail::inputPath(input);
     if (!path.path)
         return fail(input, path.refusal);
-    FileSource source(*path.path);
-    const IconDecoder::IconFile file(source);
-    const Picture picture = Thumbnail::render(file, *size);
+    const IconDecoder::ContainerFile file(*path.path);
+    const Picture picture = Thumbnail::render(file.container(), *size);
     if (!picture.isValid())
         return fail(input,
                     "error " + std::to_string(picture.errorNumber()) + ' ' + picture.errorText);

@@ -16,4 +16,11 @@ Picture render(const IconDecoder::IconFile &file, int size)
     return picture.image.isNull() ? Picture::outOfMemory() : picture;
 }
 
+Picture render(const IconDecoder::IconContainer &container, int size)
+{
+    if (!container.isValid())
+        return container.failure();
+    return render(container.open(container.mainMember())->icons(), size);
+}
+
 } // namespace Thumbnail

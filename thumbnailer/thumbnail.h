@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/iconcontainer.h"
 #include "decoder/iconfile.h"
 #include "decoder/picture.h"
 
@@ -10,5 +11,9 @@ namespace Thumbnail {
 // ratio and transparency kept; a smaller image keeps its own size. When that image turns out
 // damaged the next sound one serves. Gives the reason when no image can be had.
 Picture render(const IconDecoder::IconFile &file, int size);
+
+// The same of the icon a file shows as a whole: an icon file's, a program's main icon group's,
+// the first frame an animated cursor plays.
+Picture render(const IconDecoder::IconContainer &container, int size);
 
 } // namespace Thumbnail

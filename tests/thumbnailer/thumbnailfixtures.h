@@ -2,7 +2,9 @@
 
 // Icons that file managers have drawn wrong or not at all, with the thumbnail each should give.
 
+#include "tools/aniwriter.h"
 #include "tools/icowriter.h"
+#include "tools/programwriter.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -60,13 +62,39 @@ inline QByteArray zeroAlphaIcon(int side, QRgb colour)
     return file;
 }
 
+// A program whose main icon, the group Windows lists first (the lowest ID), is written after
+// another group: the thumbnail shows which group served.
+inline QByteArray program(ProgramWriter::Format format)
+{
+    using ProgramWriter::Group;
+    ProgramWriter::Program program;
+    program.format = format;
+    program.groups = {
+        Group{IcoWriter::Type::Icon, 7, 0x0409, {bitmap(48, Yellow, 32)}},
+        Group{IcoWriter::Type::Icon, 1, 0x0409, {bitmap(16, Blue, 32), png(256, 256, Red)}},
+    };
+    return ProgramWriter::write(program);
+}
+
+// An animated cursor played from its last frame: the thumbnail shows that frame.
+inline QByteArray animatedCursor()
+{
+    AniWriter::Animation animation;
+    for (const QRgb colour : {Blue, Red, Green})
+        animation.frames.append(
+            IcoWriter::write({bitmap(32, colour, 32)}, IcoWriter::Type::Cursor));
+    animation.sequence = {2, 0, 1};
+    return AniWriter::write(animation);
+}
+
 struct Case
 {
     const char *name;
-    QByteArray icon;
-    int size;      // asked for
-    QSize picture; // the thumbnail's size
-    QRgb colour;   // of its right half; the left half is transparent
+    QByteArray icon; // the file's content
+    int size;        // asked for
+    QSize picture;   // the thumbnail's size
+    QRgb colour;     // of its right half; the left half is transparent
+    const char *fileName = "the icon.ico";
 };
 
 inline QList<Case> cases()
@@ -95,6 +123,20 @@ inline QList<Case> cases()
          32,
          {32, 32},
          Blue},
+        {"PE32 program", program(ProgramWriter::Format::Pe32), 128, {128, 128}, Red, "the app.exe"},
+        {"PE32+ library",
+         program(ProgramWriter::Format::Pe32Plus),
+         16,
+         {16, 16},
+         Blue,
+         "the library.dll"},
+        {"NE icon library",
+         program(ProgramWriter::Format::Ne),
+         128,
+         {128, 128},
+         Red,
+         "the icons.icl"},
+        {"animated cursor", animatedCursor(), 128, {32, 32}, Green, "the cursor.ani"},
     };
 }
 

@@ -189,8 +189,14 @@ void TestThumbnailer::installedEntry()
     const QString mimeTypes = entry.value(QStringLiteral("MimeType"));
     QVERIFY2(mimeTypes.endsWith(u';'), qPrintable(mimeTypes));
     const QStringList types = mimeTypes.split(u';', Qt::SkipEmptyParts);
-    for (const char *type : {"image/vnd.microsoft.icon", "image/x-icon", "image/x-win-bitmap"})
+    // Icons and cursors; animated cursors; programs, as Debian 12 and then 13 on name them.
+    for (const char *type :
+         {"image/vnd.microsoft.icon", "image/x-icon", "image/x-win-bitmap",
+          "application/x-navi-animation", "application/x-ms-dos-executable",
+          "application/vnd.microsoft.portable-executable", "application/x-ms-ne-executable",
+          "application/x-msdownload", "application/x-dosexec"}) {
         QVERIFY2(types.contains(QLatin1StringView(type)), type);
+    }
     // tumbler ranks its own gdk-pixbuf plugin at 2 and entries at 0 unless they say otherwise.
     const QString tumblerPriority =
         groups.value(QStringLiteral("X-Tumbler Settings")).value(QStringLiteral("Priority"));
@@ -207,7 +213,8 @@ void TestThumbnailer::thumbnails_data()
 }
 
 // Through the installed Exec line, from a folder and a file name with blanks, which the URI
-// carries percent-escaped.
+// carries percent-escaped. A program shows its main icon, an animated cursor the frame it
+// plays first.
 void TestThumbnailer::thumbnails()
 {
     QFETCH(int, index);
@@ -215,10 +222,12 @@ void TestThumbnailer::thumbnails()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("my icons")));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
-    const QString input = dir.filePath(QStringLiteral("my icons/the icon.ico"));
+    const QString name = QString::fromLatin1(wanted.fileName);
+    const QString input = dir.filePath(QStringLiteral("my icons/") + name);
     writeFile(input, wanted.icon);
     const QString output = dir.filePath(QStringLiteral("out/thumbnail.png"));
-    QVERIFY(uriOf(input).contains(u"my%20icons/the%20icon.ico"));
+    QVERIFY(uriOf(input).contains(QStringLiteral("my%20icons/") +
+                                  QString(name).replace(u' ', QStringLiteral("%20"))));
 
     const Run result = run(thumbnailCommand(uriOf(input), output, wanted.size));
     QVERIFY2(result.exitCode == 0, result.errors.constData());

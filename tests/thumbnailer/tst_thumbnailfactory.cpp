@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace ThumbnailFixtures;
+using ProgramWriter::Format;
 
 namespace {
 
@@ -97,7 +98,7 @@ exit $status
 
 // The desktops' own thumbnail factories, as GNOME Files, Nemo and Caja use them, find our
 // installed entry before gdk-pixbuf's and give our decoder's pixels, for icons gdk-pixbuf refuses
-// or draws wrong.
+// or draws wrong, and for programs and animated cursors.
 class TestThumbnailFactory : public QObject
 {
     Q_OBJECT
@@ -180,10 +181,24 @@ void TestThumbnailFactory::factoryThumbnail_data()
                       << DataPath::Session << true << QSize(32, 32) << Green;
         row("installed under /usr/local")
             << ico << pngOnly << DataPath::SessionUsrLocal << true << QSize(128, 128) << Red;
+        // Programs of each kind, named as they come and as icon libraries, which have no name
+        // of their own and go by their content: every type the file manager sees them as is
+        // in our entry. gdk-pixbuf draws none of them.
+        row("PE32 program") << QStringLiteral("a program.exe") << program(Format::Pe32)
+                            << DataPath::Session << true << QSize(128, 128) << Red;
+        row("PE32+ library") << QStringLiteral("a library.dll") << program(Format::Pe32Plus)
+                             << DataPath::Session << true << QSize(128, 128) << Red;
+        row("NE icon library") << QStringLiteral("icons.icl") << program(Format::Ne)
+                               << DataPath::Session << true << QSize(128, 128) << Red;
+        row("animated cursor") << QStringLiteral("a cursor.ani") << animatedCursor()
+                               << DataPath::Session << true << QSize(32, 32) << Green;
         // Shows that gdk-pixbuf's entry is indeed read first: without the desktop's folder it
         // serves.
         row("16 px only, without the desktop's folder")
             << ico << small << DataPath::WithoutDesktopFolder << false << QSize(16, 16) << Blue;
+        row("animated cursor, without the desktop's folder")
+            << QStringLiteral("a cursor.ani") << animatedCursor() << DataPath::WithoutDesktopFolder
+            << false << QSize(32, 32) << Green;
     }
 }
 

@@ -19,7 +19,8 @@ const QString TumblerService =
 } // namespace
 
 // tumbler, the thumbnail service of Thunar, finds our installed entry ahead of its own
-// gdk-pixbuf plugin and stores our decoder's pixels in the thumbnail cache.
+// gdk-pixbuf plugin and stores our decoder's pixels in the thumbnail cache, for icons, programs
+// and animated cursors.
 class TestThumbnailTumbler : public QObject
 {
     Q_OBJECT
@@ -36,33 +37,46 @@ private:
 void TestThumbnailTumbler::initTestCase()
 {
     m_busRunner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (m_busRunner.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
-        QSKIP("no dbus-run-session or gdbus to give tumbler a bus");
+    if (m_busRunner.isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        QSKIP("no dbus-run-session, gdbus or gio to give tumbler a bus and a file's type");
     if (!QFile::exists(TumblerService))
         QSKIP("tumbler is not installed");
 }
 
 void TestThumbnailTumbler::tumblerThumbnail_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("icon");
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QRgb>("colour");
 
     // gdk-pixbuf draws this one invisible rather than failing, so only priority puts us first.
+    const QString ico = QStringLiteral("an icon.ico");
     QTest::newRow("32-bit with all-zero alpha and a mask")
-        << zeroAlphaIcon(48, Yellow) << QSize(48, 48) << Yellow;
+        << ico << zeroAlphaIcon(48, Yellow) << QSize(48, 48) << Yellow;
     QTest::newRow("PNG entry after bitmap entries")
-        << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
+        << ico << IcoWriter::write({bitmap(16, Blue, 32), bitmap(32, Green, 8), png(256, 256, Red)})
         << QSize(128, 128) << Red;
+    QTest::newRow("PE32 program") << QStringLiteral("a program.exe")
+                                  << program(ProgramWriter::Format::Pe32) << QSize(128, 128) << Red;
+    QTest::newRow("NE icon library")
+        << QStringLiteral("icons.icl") << program(ProgramWriter::Format::Ne) << QSize(128, 128)
+        << Red;
+    // gdk-pixbuf reads animated cursors too, and blows them up: only priority puts us first.
+    QTest::newRow("animated cursor")
+        << QStringLiteral("a cursor.ani") << animatedCursor() << QSize(32, 32) << Green;
 }
 
 void TestThumbnailTumbler::tumblerThumbnail()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, icon);
     QFETCH(QSize, picture);
     QFETCH(QRgb, colour);
     QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("an icon.ico"));
+    const QString input = dir.filePath(fileName);
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(icon) == icon.size());
     file.close();
@@ -81,9 +95,9 @@ void TestThumbnailTumbler::tumblerThumbnail()
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     QProcess tumbler;
     tumbler.setProcessEnvironment(environment);
-    tumbler.start(m_busRunner, {QStringLiteral("--"), QStringLiteral("sh"),
-                                QStringLiteral(TUMBLER_SCRIPT), QString::fromLatin1(uri),
-                                QStringLiteral("image/vnd.microsoft.icon"), thumbnail});
+    tumbler.start(m_busRunner,
+                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral(TUMBLER_SCRIPT),
+                   QString::fromLatin1(uri), thumbnail});
     QVERIFY(tumbler.waitForFinished(60000));
     QVERIFY2(tumbler.exitCode() == 0, tumbler.readAllStandardError().constData());
 
