@@ -4,14 +4,15 @@
 //   bit fields and alpha bit fields, every header size, run-length images (sound ones and hostile
 //   streams), PNG entries, several images a file, a cursor, and plain PNG and BMP pictures; and
 //   large ones, up to the fuzzers' 256 KiB, so that inputs of that length are tried: big images,
-//   a file of more images than the decoder judges. With --size-prefixed each file starts with the
-//   two bytes of a thumbnail size, as the thumbnail target reads its input.
+//   a file of more images than the decoder judges.
 // - With --programs, Windows programs: PE32, PE32+ and NE, each with named and numbered icon
 //   and cursor groups, a group in two languages and other resources beside them, and in every
 //   damaged form the program encoder writes; a program of many groups, and a large one.
 // - With --animated-cursors, .ani files: frames of cursors and of icons, with and without rate
 //   and seq chunks and texts, chunks in either order, counts and sizes that do not hold, and
 //   files of many frames and of large ones.
+// - With --size-prefixed, all of them, each starting with the two bytes of a thumbnail size, as
+//   the thumbnail target reads its input.
 
 #include "tools/aniwriter.h"
 #include "tools/icowriter.h"
@@ -335,8 +336,10 @@ int main(int argc, char **argv)
     const QByteArray kind = argc == 3 ? QByteArray(argv[1]) : QByteArray();
     const bool sizePrefixed = kind == "--size-prefixed";
     Seeds all;
-    if (argc == 2 || sizePrefixed) {
+    if (argc == 2) {
         all = seeds() + largeSeeds();
+    } else if (sizePrefixed) {
+        all = seeds() + largeSeeds() + programSeeds() + animatedCursorSeeds();
     } else if (kind == "--programs") {
         all = programSeeds();
     } else if (kind == "--animated-cursors") {
