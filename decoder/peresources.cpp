@@ -102,9 +102,30 @@ Checked<bool> PeResources::readHeaders(std::uint64_t header)
     const std::uint16_t sectionCount = u16(coff->view(), 2);
     const std::uint16_t optionalSize = u16(coff->view(), 16);
 
+    const Checked<std::uint32_t> address = resourceAddress(optionalHeader, optionalSize);
+    if (!address)
+        return address.failure();
+    if (*address == 0)
+        return false;
+
+    const Picture sections = readSections(optionalHeader + optionalSize, sectionCount);
+    if (!sections.isValid())
+        return sections;
+    const auto holder = std::find_if(m_sections.begin(), m_sections.end(), [&](const Section &s) {
+        return *address >= s.address && *address < s.address + s.size;
+    });
+    if (holder == m_sections.end())
+        return Picture::damaged("resource directory outside the program's sections");
+    m_directory = holder->offset + (*address - holder->address);
+    m_directoryEnd = holder->offset + holder->size;
+    return true;
+}
+
+Checked<std::uint32_t> PeResources::resourceAddress(std::uint64_t at, std::uint16_t size) const
+{
     const Picture truncated = Picture::damaged("optional header truncated");
-    const std::uint64_t wanted = std::min<std::uint64_t>(optionalSize, OptionalHeaderRead);
-    const Checked<Bytes> read = m_source.read(optionalHeader, wanted);
+    const std::uint64_t wanted = std::min<std::uint64_t>(size, OptionalHeaderRead);
+    const Checked<Bytes> read = m_source.read(at, wanted);
     if (!read)
         return read.failure();
     const std::string_view fields = read->view();
@@ -121,22 +142,8 @@ Checked<bool> PeResources::readHeaders(std::uint64_t header)
         return truncated;
     const std::uint64_t resourceAt = countAt + 4 + ResourceDirectory * DataDirectorySize;
     if (u32(fields, countAt) <= ResourceDirectory || fields.size() < resourceAt + DataDirectorySize)
-        return false;
-    const std::uint32_t address = u32(fields, resourceAt);
-    if (address == 0)
-        return false;
-
-    const Picture sections = readSections(optionalHeader + optionalSize, sectionCount);
-    if (!sections.isValid())
-        return sections;
-    const auto holder = std::find_if(m_sections.begin(), m_sections.end(), [&](const Section &s) {
-        return address >= s.address && address < s.address + s.size;
-    });
-    if (holder == m_sections.end())
-        return Picture::damaged("resource directory outside the program's sections");
-    m_directory = holder->offset + (address - holder->address);
-    m_directoryEnd = holder->offset + holder->size;
-    return true;
+        return 0;
+    return u32(fields, resourceAt);
 }
 
 Picture PeResources::readSections(std::uint64_t at, std::uint64_t count)

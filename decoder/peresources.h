@@ -55,6 +55,8 @@ private:
 
     // Finds the resource directory; false when the program has none.
     Checked<bool> readHeaders(std::uint64_t header);
+    // The resource directory's address, from the optional header at `at`; 0 when there is none.
+    Checked<std::uint32_t> resourceAddress(std::uint64_t at, std::uint16_t size) const;
     Picture readSections(std::uint64_t at, std::uint64_t count);
     Picture listGroups();
     Picture listType(Type type, GroupOrder &order);
