@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QTest>
 #include <QtEndian>
 
@@ -24,9 +25,20 @@ using Wrestool::Resource;
 
 namespace {
 
-// Each holds programs with icon or cursor groups; the test set of scripts/setup installs them.
-const char *const Packages[] = {"libwine", "nsis-common", "win32-loader", "python3-distlib",
-                                "clamav-testfiles"};
+// The packages that hold programs with icon or cursor groups on this release; the test set of
+// scripts/setup installs the same. Debian 13 no longer has win32-loader, and testing has no wine.
+QStringList programPackages()
+{
+    QStringList packages = {QStringLiteral("nsis-common"), QStringLiteral("python3-distlib"),
+                            QStringLiteral("clamav-testfiles")};
+    QSettings release(QStringLiteral("/etc/os-release"), QSettings::IniFormat);
+    const QString version = release.value(QStringLiteral("VERSION_ID")).toString();
+    if (version == QLatin1String("12") || version == QLatin1String("13"))
+        packages.append(QStringLiteral("libwine"));
+    if (version == QLatin1String("12"))
+        packages.append(QStringLiteral("win32-loader"));
+    return packages;
+}
 
 const QString GroupIcon = QStringLiteral("14");
 const QString GroupCursor = QStringLiteral("12");
@@ -177,9 +189,9 @@ private:
 void TestRealPrograms::initTestCase()
 {
     QVERIFY2(!Wrestool::path().isEmpty(), "wrestool is not installed (Debian package icoutils)");
-    for (const char *package : Packages) {
+    for (const QString &package : programPackages()) {
         QString failure;
-        const QStringList files = packageFiles(QString::fromLatin1(package), failure);
+        const QStringList files = packageFiles(package, failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QSet<QString> seen;
         int withGroups = 0;
@@ -198,7 +210,7 @@ void TestRealPrograms::initTestCase()
         }
         QVERIFY2(withGroups > 0, qPrintable(QStringLiteral("package %1 holds no program with icon "
                                                            "or cursor groups any more")
-                                                .arg(QString::fromLatin1(package))));
+                                                .arg(package)));
     }
 }
 
