@@ -95,6 +95,15 @@ QByteArray write(const QTemporaryDir &dir, const QByteArray &name,
     return write(dir, name, ProgramWriter::write(program));
 }
 
+// Lines of one file's images, each the file's name followed by one of `ends`.
+QByteArray linesOf(const QByteArray &path, std::initializer_list<const char *> ends)
+{
+    QByteArray lines;
+    for (const char *end : ends)
+        lines += path + end + '\n';
+    return lines;
+}
+
 // What an ok line says after "ok ", the hash included.
 QByteArray description(const QByteArray &line)
 {
@@ -104,15 +113,21 @@ QByteArray description(const QByteArray &line)
 const IcoWriter::Type IconType = IcoWriter::Type::Icon;
 const IcoWriter::Type CursorType = IcoWriter::Type::Cursor;
 
+// A cursor's image, with its hot spot.
+IcoWriter::Entry pointer()
+{
+    IcoWriter::Entry pointer = entry(pattern(32, 32, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, 3), 32);
+    pointer.hotSpot = {4, 9};
+    return pointer;
+}
+
 // A program's groups as a linker writes them, not in the order Windows lists them: a named icon
 // group, the main one, with images for a cell to choose from, a numbered one and a cursor.
 QList<Group> programGroups()
 {
-    IcoWriter::Entry pointer = entry(pattern(32, 32, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, 3), 32);
-    pointer.hotSpot = {4, 9};
     return {
         Group{IconType, 101, 0x0409, {entry(filled(24, 24, qRgb(9, 8, 7)), 4)}},
-        Group{CursorType, 32512, 0x0409, {pointer}},
+        Group{CursorType, 32512, 0x0409, {pointer()}},
         Group{IconType,
               QStringLiteral("APP"),
               0x0409,
@@ -133,13 +148,11 @@ ProgramWriter::Program program(Format format, QList<Group> groups)
 // Three frames, the first of two images, played from the last: 2, 0, 1, 0.
 AniWriter::Animation animation()
 {
-    IcoWriter::Entry pointer = entry(pattern(32, 32, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, 3), 32);
-    pointer.hotSpot = {4, 9};
     AniWriter::Animation animation;
     animation.frames = {
         IcoWriter::write({entry(filled(16, 16, qRgb(1, 2, 3)), 8),
                           entry(pattern(32, 32, {qRgb(200, 0, 0), qRgb(0, 90, 0)}, 5), 32)}),
-        IcoWriter::write({pointer}, CursorType),
+        IcoWriter::write({pointer()}, CursorType),
         icon(pngEntry(pattern(24, 24, {qRgb(0, 0, 250), qRgb(70, 70, 0)}, 4))),
     };
     animation.sequence = {2, 0, 1, 0};
@@ -388,11 +401,9 @@ void TestIcoCheck::programLines()
     QCOMPARE(plain.exitCode, 0);
 
     const Run all = icocheck({"--all", path});
-    QCOMPARE(all.output, path + "[APP/0]: ok 16x16 8 bmp\n" +      //
-                             path + "[APP/1]: ok 32x32 32 bmp\n" + //
-                             path + "[APP/2]: ok 48x48 32 png\n" + //
-                             path + "[#101/0]: ok 24x24 4 bmp\n" + //
-                             path + "[cursor#32512/0]: ok 32x32 32 bmp\n");
+    QCOMPARE(all.output, linesOf(path, {"[APP/0]: ok 16x16 8 bmp", "[APP/1]: ok 32x32 32 bmp",
+                                        "[APP/2]: ok 48x48 32 png", "[#101/0]: ok 24x24 4 bmp",
+                                        "[cursor#32512/0]: ok 32x32 32 bmp"}));
     QCOMPARE(all.exitCode, 0);
 }
 
@@ -541,8 +552,9 @@ void TestIcoCheck::groupNamesShownAndFileNamed()
                  Group{CursorType, name, 0x0409, {entry(filled(16, 16, qRgb(1, 2, 3)), 8)}}}));
     QTemporaryDir pngs;
     const Run run = icocheck({"--all", "--png", QFile::encodeName(pngs.path()), path});
-    QCOMPARE(run.output, path + "[A/B<U+000A>C<U+202E>d\xc3\xa9/0]: ok 16x16 8 bmp\n" + path +
-                             "[cursor:A/B<U+000A>C<U+202E>d\xc3\xa9/0]: ok 16x16 8 bmp\n");
+    QCOMPARE(run.output,
+             linesOf(path, {"[A/B<U+000A>C<U+202E>d\xc3\xa9/0]: ok 16x16 8 bmp",
+                            "[cursor:A/B<U+000A>C<U+202E>d\xc3\xa9/0]: ok 16x16 8 bmp"}));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(QDir(pngs.path()).entryList(QDir::Files),
              QStringList({QStringLiteral("names.exe.A_B_C\u202Ed\u00e9.0.png"),
@@ -558,8 +570,8 @@ void TestIcoCheck::animatedCursorLines()
     QCOMPARE(plain.output, path + ": ok 24x24 32 png\n");
     QCOMPARE(plain.exitCode, 0);
     const Run all = icocheck({"--all", path});
-    QCOMPARE(all.output, path + "[0/0]: ok 16x16 8 bmp\n" + path + "[0/1]: ok 32x32 32 bmp\n" +
-                             path + "[1/0]: ok 32x32 32 bmp\n" + path + "[2/0]: ok 24x24 32 png\n");
+    QCOMPARE(all.output, linesOf(path, {"[0/0]: ok 16x16 8 bmp", "[0/1]: ok 32x32 32 bmp",
+                                        "[1/0]: ok 32x32 32 bmp", "[2/0]: ok 24x24 32 png"}));
     QCOMPARE(all.exitCode, 0);
 
     AniWriter::Animation inFileOrder = animation();

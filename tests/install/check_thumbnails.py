@@ -1,5 +1,5 @@
 """Asks the desktops' thumbnail factories that are installed, each with its session's
-XDG_DATA_DIRS, for the thumbnails of an icon, an icon with a PNG entry, a cursor, a program and
+XDG_DATA_DIRS, for the thumbnails of an icon, an icon with a PNG entry, a cursor, programs and
 an animated cursor, and checks whose thumbnailer drew them.
 
     check_thumbnails.py ours|gdk-pixbuf GNOME_DATA_DIRS MATE_DATA_DIRS
@@ -7,7 +7,7 @@ an animated cursor, and checks whose thumbnailer drew them.
 ours: each file gets our thumbnail, at the image's own size: a program's main icon, an animated
 cursor's first frame in its play order. gdk-pixbuf: no entry of ours serves; the bitmaps still
 get gdk-pixbuf's thumbnail (blown up to 128 px), the animated cursor its first frame in the file;
-it refuses PNG entries, and nothing draws the program.
+it refuses PNG entries, and nothing draws the programs.
 """
 import os
 import struct
@@ -95,9 +95,12 @@ def resource_section(resources, address):
     return table(root) + ids + languages + entries + data
 
 
-def program(icons):
+def program(icons, new_header=64, relocations=64):
     """A PE32 program with an icon group for each icon file of one image, with the IDs 1, 2 ...
-    in the order given."""
+    in the order given. Its PE header starts at `new_header`, its DOS header's relocations at
+    `relocations`: Debian 13 calls a program whose PE header lies past 256 bytes
+    application/x-msdownload, and application/x-dosexec when it is an .exe whose relocations
+    start before 64, as a plain DOS program's do."""
     resources = []
     for id, file in enumerate(icons, start=1):
         entry = file[6:22]
@@ -107,22 +110,25 @@ def program(icons):
     address = 0x1000
     section = resource_section(resources, address)
     section += bytes(-len(section) % 0x200)
+    headers_size = new_header + 4 + 20 + 224 + 40
+    headers_size += -headers_size % 0x200
     optional = bytearray(224)
     struct.pack_into("<H", optional, 0, 0x10B)
     struct.pack_into("<III", optional, 28, 0x400000, 0x1000, 0x200)  # base, alignments
     struct.pack_into("<II", optional, 56, address + len(section) + (-len(section) % 0x1000),
-                     0x200)  # the image's size, the headers'
+                     headers_size)  # the image's size, the headers'
     struct.pack_into("<H", optional, 68, 2)  # a program with windows
     struct.pack_into("<I", optional, 92, 16)  # data directories
     struct.pack_into("<II", optional, 96 + 8 * 2, address, len(section))  # the resources
-    dos = bytearray(64)
+    dos = bytearray(new_header)
     dos[0:2] = b"MZ"
-    struct.pack_into("<I", dos, 0x3C, len(dos))
+    struct.pack_into("<H", dos, 0x18, relocations)
+    struct.pack_into("<I", dos, 0x3C, new_header)
     headers = (bytes(dos) + b"PE\0\0" + struct.pack("<HHIIIHH", 0x14C, 1, 0, 0, 0, 224, 0x102) +
                bytes(optional) +
-               struct.pack("<8sIIIIIIHHI", b".rsrc", len(section), address, len(section), 0x200,
-                           0, 0, 0, 0, 0x40000040))
-    return headers + bytes(0x200 - len(headers)) + section
+               struct.pack("<8sIIIIIIHHI", b".rsrc", len(section), address, len(section),
+                           headers_size, 0, 0, 0, 0, 0x40000040))
+    return headers + bytes(headers_size - len(headers)) + section
 
 
 # library, version, file manager, and whose session's path it is read with (Cinnamon's is GNOME's)
@@ -141,6 +147,10 @@ FILES = [
     # The main icon is the first group, here the lowest ID.
     ("program.exe", program([icon_file(png(48, RED), 48, 1), icon_file(dib(32, BLUE), 32, 1)]),
      (48, RED), None),
+    ("far header.dll", program([icon_file(dib(32, BLUE), 32, 1)], new_header=0x110),
+     (32, BLUE), None),
+    ("dos-like.exe", program([icon_file(dib(32, BLUE), 32, 1)], new_header=0x110,
+                             relocations=0x1C), (32, BLUE), None),
     ("animated.ani", animated_cursor([icon_file(dib(32, RED), 32, 2),
                                       icon_file(dib(32, BLUE), 32, 2)], [1, 0]),
      (32, BLUE), (128, RED)),

@@ -293,6 +293,16 @@ void TestThumbnailer::hostileFiles_data()
         << content(patched(sound, EntryOffset, 6)) << QByteArray("3718") << false;
     QTest::newRow("image wider than the decoder reads")
         << content(patched(sound, DibWidth, 50000)) << QByteArray("3718") << false;
+    ProgramWriter::Program program;
+    program.resources = {{ProgramWriter::ResourceType::Version, 1, 0x0409, QByteArray(40, 'v')}};
+    QTest::newRow("program without icons")
+        << content(ProgramWriter::write(program)) << QByteArray("481") << false;
+    program.groups = {{IcoWriter::Type::Icon, 1, 0x0409, {bitmap(32, Red, 32)}}};
+    program.damage = ProgramWriter::Damage::EntryOutsideSection;
+    QTest::newRow("program whose main icon lies outside its resources")
+        << content(ProgramWriter::write(program)) << QByteArray("3718") << false;
+    QTest::newRow("animated cursor without frames")
+        << content(AniWriter::write(AniWriter::Animation{})) << QByteArray("3718") << false;
     QTest::newRow("FIFO") << Make([](const QString &path) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     }) << QByteArray("not a regular file")
