@@ -80,6 +80,8 @@ struct Scratch
     }
 };
 
+// What one run of each job costs: the least total of `runs` runs over the rounds, divided by
+// `runs`. The jobs take their turns run by run, each run in an empty scratch folder.
 std::vector<JobCost> costPerRun(const std::vector<Job> &jobs, const Scratch &scratch, int runs)
 {
     std::vector<JobCost> least(jobs.size(), JobCost{1e300, 0});
@@ -136,9 +138,9 @@ QByteArray icotool()
 
 Command extractMain(const Fixture &program, const QByteArray &output)
 {
-    return {
-        wrestool(), "-x",        "--type=" + program.mainType, "--name=" + program.mainName, "-o",
-        output,     program.path};
+    const QByteArray type = "--type=" + program.mainType;
+    const QByteArray name = "--name=" + program.mainName;
+    return {wrestool(), "-x", type, name, "-o", output, program.path};
 }
 
 // Every icon group, each an .ico file in `folder`. Not the cursor groups: icotool refuses the
