@@ -80,10 +80,11 @@ clean:
 	rm -rf build build-asan build-scalar-png build-fuzz build-package
 
 # A short run of each fuzz target, FUZZ_SECONDS each, seeded from icons our encoder writes (the
-# thumbnail's seeds start with a size). Inputs of any length up to 256 KiB, the longest seed's,
-# are tried from the start.
+# thumbnail's seeds start with a size), and from programs and animated cursors our program and
+# .ani encoders write. Inputs of any length up to 256 KiB, the longest seed's, are tried from the
+# start.
 FUZZ_SECONDS ?= 50
-FUZZ_TARGETS = fuzz_icondecoder fuzz_filesource fuzz_thumbnail
+FUZZ_TARGETS = fuzz_icondecoder fuzz_filesource fuzz_thumbnail fuzz_program fuzz_animatedcursor
 .PHONY: fuzz
 fuzz: setup
 	cmake --preset fuzz
@@ -92,6 +93,8 @@ fuzz: setup
 	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus/fuzz_icondecoder
 	./build-fuzz/bin/fuzz_seeds build-fuzz/corpus/fuzz_filesource
 	./build-fuzz/bin/fuzz_seeds --size-prefixed build-fuzz/corpus/fuzz_thumbnail
+	./build-fuzz/bin/fuzz_seeds --programs build-fuzz/corpus/fuzz_program
+	./build-fuzz/bin/fuzz_seeds --animated-cursors build-fuzz/corpus/fuzz_animatedcursor
 	set -e; for target in $(FUZZ_TARGETS); do \
 	  ./build-fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=262144 -len_control=0 \
 	    -rss_limit_mb=2048 build-fuzz/corpus/$$target; \
@@ -106,6 +109,7 @@ bench: build
 	./build/bin/bench_hostile
 	./build/bin/bench_programs
 	./build/bin/bench_viewer
+	./build/bin/bench_containers
 
 # The README's screenshot, taken on a virtual display.
 screenshot: build

@@ -10,6 +10,7 @@
 // three counts, so that what other work the machine does weighs least.
 
 #include "bench/artwork.h"
+#include "bench/childprocess.h"
 #include "tools/icowriter.h"
 
 #include <QDir>
@@ -18,60 +19,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int Rounds = 3;
 
-// What one child process cost: its user and system time, and the time it took from start to
-// end, in seconds.
-struct RunCost
-{
-    double cpu = 0;
-    double elapsed = 0;
-};
-
-// Runs a child process with no input and its output thrown away. Exits the benchmark when the
-// program cannot be run at all.
-RunCost runCost(const QList<QByteArray> &command)
-{
-    std::vector<char *> argv;
-    for (const QByteArray &word : command)
-        argv.push_back(const_cast<char *>(word.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto started = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (error != 0 || ::wait4(child, &status, 0, &usage) != child) {
-        std::fprintf(stderr, "bench_programs: cannot run %s\n", argv[0]);
-        std::exit(1);
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), elapsed.count()};
-}
-
-// A command line for one input: "IN" and "OUT" stand for the input and a fresh output path.
-using Command = QList<QByteArray>;
-
+// A command for one input: "IN" and "OUT" stand for the input and a fresh output path.
 Command filledIn(Command command, const QByteArray &input, const QByteArray &output)
 {
     for (QByteArray &word : command) {
@@ -103,16 +59,6 @@ std::vector<double> leastTotals(const std::vector<Command> &commands,
             least[c] = std::min(least[c], totals[c]);
     }
     return least;
-}
-
-QByteArray writeFile(const QByteArray &path, const QByteArray &content)
-{
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-        std::fprintf(stderr, "bench_programs: cannot write %s\n", path.constData());
-        std::exit(1);
-    }
-    return path;
 }
 
 IcoWriter::Entry entry(const QImage &image, int bitsPerPixel, bool png = false)

@@ -11,9 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     MemorySource source(std::string_view(reinterpret_cast<const char *>(data), size));
-    const IconDecoder::IconFile file(source);
-    for (std::size_t i = 0; i < file.imageCount(); ++i)
-        FuzzChecks::checkImage(file.decodeImage(i));
-    FuzzChecks::checkCells(file);
+    FuzzChecks::checkIcons(IconDecoder::IconFile(source));
     return 0;
 }

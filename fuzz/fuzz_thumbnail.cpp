@@ -1,9 +1,11 @@
-// Feeds any bytes through the thumbnailer's path: the choice of an image for a size, its
-// scaling and the PNG file written of it. The first two bytes, little-endian, give the size
-// (1 to 2048); the rest is the icon file. The PNG file written must decode back to the very
+// Feeds any bytes through the thumbnailer's path: the icon a file shows as a whole, the choice
+// of an image for a size, its scaling and the PNG file written of it. The first two bytes,
+// little-endian, give the size (1 to 2048); the rest is the file: an icon file, a program or an
+// animated cursor. The PNG file written must decode back to the very
 // pixels of the thumbnail.
 
 #include "decoder/bytesource.h"
+#include "decoder/iconcontainer.h"
 #include "decoder/iconfile.h"
 #include "fuzz/fuzzchecks.h"
 #include "icocheck/imagehash.h"
@@ -39,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int side = 1 + (data[0] | data[1] << 8) % LargestSize;
     MemorySource source(
         std::string_view(reinterpret_cast<const char *>(data) + SizeBytes, size - SizeBytes));
-    const IconDecoder::IconFile file(source);
-    const Picture thumbnail = Thumbnail::render(file, side);
+    const IconDecoder::IconContainer container(source);
+    const Picture thumbnail = Thumbnail::render(container, side);
     if (!thumbnail.isValid()) {
         FuzzChecks::checkImage(thumbnail);
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/iconcontainer.h"
 #include "decoder/iconfile.h"
 #include "decoder/picture.h"
 
@@ -18,6 +19,14 @@ void checkImage(const Picture &decoded);
 // The cells' choices at device pixel ratios 1 and 2: each a decoded image of one of the file's
 // sound images, or one of the decoder's failures.
 void checkCells(const IconDecoder::IconFile &file);
+
+// Every image of the file decoded, and the cells' choices.
+void checkIcons(const IconDecoder::IconFile &file);
+
+// A container as its callers walk it: the whole file's failure or its members, each named and
+// opened, and the images of the first of them decoded (see the definition for how many), the
+// main member's always.
+void checkContainer(const IconDecoder::IconContainer &container);
 
 // Two decodings of the same bytes give the same result, to the last pixel.
 void requireSame(const Picture &a, const Picture &b);
