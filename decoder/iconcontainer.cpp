@@ -202,9 +202,9 @@ std::unique_ptr<MemberFile> IconContainer::openFrame(std::size_t frame) const
     if (!start)
         return refusedMember(m_source, start.failure());
     if (!IconFile::hasSignature(start->view()))
-        return refusedMember(
-            m_source,
-            Picture::damaged(("frame " + std::to_string(frame) + " is no icon or cursor").c_str()));
+        return refusedMember(m_source, Picture::failure(ErrorCode::DamagedIconFile,
+                                                        "Damaged animated cursor: a frame that is "
+                                                        "no icon or cursor"));
     auto file = std::make_unique<PieceSource>(m_source);
     file->appendRange(bytes.offset, bytes.size);
     return std::make_unique<MadeFile>(std::move(file));

@@ -590,7 +590,8 @@ void TestIcoCheck::animatedCursorFrameFailing()
     const QList<QByteArray> lines = all.output.split('\n');
     QCOMPARE(lines.size(), 4 + 1);
     QCOMPARE(lines[1], path + "[0/1]: ok 32x32 32 bmp");
-    QCOMPARE(lines[2], path + "[1]: error 3718 Damaged icon file: frame 1 is no icon or cursor");
+    QCOMPARE(lines[2],
+             path + "[1]: error 3718 Damaged animated cursor: a frame that is no icon or cursor");
     QCOMPARE(lines[3], path + "[2/0]: ok 24x24 32 png");
     QCOMPARE(all.exitCode, 1);
     // The frame played first is sound.
@@ -599,7 +600,7 @@ void TestIcoCheck::animatedCursorFrameFailing()
     const QByteArray first = write(m_dir, "first.ani", AniWriter::write(broken));
     const Run plain = icocheck({first});
     QCOMPARE(plain.output,
-             first + ": error 3718 Damaged icon file: frame 1 is no icon or cursor\n");
+             first + ": error 3718 Damaged animated cursor: a frame that is no icon or cursor\n");
     QCOMPARE(plain.exitCode, 1);
 }
 

@@ -203,7 +203,7 @@ void TestIconContainer::framesThatAreNoIconAreDamaged_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QByteArray>("reason");
-    const QByteArray noIcon("frame 1 is no icon or cursor");
+    const QByteArray noIcon("a frame that is no icon or cursor");
     QTest::newRow("empty") << QByteArray() << noIcon;
     QTest::newRow("text") << QByteArray("not an icon at all") << noIcon;
     QTest::newRow("an icon's header alone") << square(16).left(6) << QByteArray("directory");

@@ -639,8 +639,9 @@ void TestViewerWindow::aGroupOrFrameThatFailsSaysWhy_data()
                              << u"Cursor group #32512\nDamaged icon file: "_s;
     AniWriter::Animation animation = sampleAnimation();
     animation.frames[2] = "not an icon at all";
-    QTest::newRow("a frame") << AniWriter::write(animation) << u"busy.ani"_s << 2
-                             << u"Frame 3\nNot an icon file"_s;
+    QTest::newRow("a frame")
+        << AniWriter::write(animation) << u"busy.ani"_s << 2
+        << u"Frame 3\nDamaged animated cursor: a frame that is no icon or cursor"_s;
 }
 
 void TestViewerWindow::aGroupOrFrameThatFailsSaysWhy()
