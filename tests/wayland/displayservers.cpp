@@ -30,6 +30,7 @@ bool writeFile(const QString &path, const QByteArray &contents)
 }
 
 const QString RemoteDesktop = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+const QString RemoteDesktopSession = RemoteDesktop + QStringLiteral(".Session");
 constexpr uint ShiftKeysym = 0xffe1;
 
 // Calls a method of mutter's remote-desktop service; false, with mutter's answer in `error`,
@@ -237,16 +238,19 @@ bool TestCompositor::startMutter(QProcessEnvironment environment)
                            RemoteDesktop, QStringLiteral("CreateSession"), {}, reply, m_failure))
         return false;
     m_remoteDesktopSession = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    const QString session = RemoteDesktop + QStringLiteral(".Session");
-    if (!callRemoteDesktop(*m_busConnection, m_remoteDesktopSession, session,
-                           QStringLiteral("Start"), {}, reply, m_failure))
-        return false;
-    // The new keyboard's first key reaches no window (so on mutter 43): a Shift, pressed and let
-    // go, is that key.
+    // The new keyboard's first key reaches no window (so on mutter 43): a Shift is that key.
+    return callRemoteDesktop(*m_busConnection, m_remoteDesktopSession, RemoteDesktopSession,
+                             QStringLiteral("Start"), {}, reply, m_failure) &&
+           tapKey(ShiftKeysym, m_failure);
+}
+
+bool TestCompositor::tapKey(uint keysym, QString &error)
+{
+    QDBusMessage reply;
     for (const bool pressed : {true, false})
-        if (!callRemoteDesktop(*m_busConnection, m_remoteDesktopSession, session,
+        if (!callRemoteDesktop(*m_busConnection, m_remoteDesktopSession, RemoteDesktopSession,
                                QStringLiteral("NotifyKeyboardKeysym"),
-                               {QVariant::fromValue(ShiftKeysym), pressed}, reply, m_failure))
+                               {QVariant::fromValue(keysym), pressed}, reply, error))
             return false;
     return true;
 }
@@ -276,18 +280,11 @@ bool TestCompositor::type(const QString &text, QString &error)
         error = QStringLiteral("xdotool: ") + QString::fromLocal8Bit(xdotool.readAll());
         return false;
     }
-    // The remote-desktop session's keyboard types into the window that has the focus.
-    QDBusMessage reply;
-    const QString session = RemoteDesktop + QStringLiteral(".Session");
-    // A Latin-1 character's keysym is its code.
+    // The remote-desktop session's keyboard types into the window that has the focus. A Latin-1
+    // character's keysym is its code.
     for (const QChar character : text) {
-        for (const bool pressed : {true, false}) {
-            if (!callRemoteDesktop(*m_busConnection, m_remoteDesktopSession, session,
-                                   QStringLiteral("NotifyKeyboardKeysym"),
-                                   {QVariant::fromValue(uint(character.unicode())), pressed}, reply,
-                                   error))
-                return false;
-        }
+        if (!tapKey(character.unicode(), error))
+            return false;
         QThread::msleep(50);
     }
     return true;

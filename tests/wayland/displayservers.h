@@ -89,6 +89,8 @@ public:
 private:
     bool startWeston(QProcessEnvironment environment);
     bool startMutter(QProcessEnvironment environment);
+    // Presses the key of `keysym` on mutter's remote-desktop keyboard and lets it go.
+    bool tapKey(uint keysym, QString &error);
 
     QString m_runtimeDir;
     QByteArray m_socket;
