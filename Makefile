@@ -36,16 +36,30 @@ build: setup
 	  -DTROVELLA_EXTERNAL_ANI_CORPUS=$(EXTERNAL_ANI_CORPUS)
 	cmake --build --preset default -j $(JOBS)
 
+# The cases the last ctest run in the tree $(1) skipped on this machine, and why.
+skipped_cases = grep -h '^SKIP ' $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sed 's/^/skipped: /'
+
 # Runs the tests of the tree $(1) with ctest's arguments $(2), then names every case a test
 # skipped on this machine and why, keeping ctest's exit status.
 define run_tests
-	@status=0; ctest $(2) -j $(JOBS) || status=$$?; \
-	  grep -h '^SKIP ' $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sed 's/^/skipped: /'; \
-	  exit $$status
+	@status=0; ctest $(2) -j $(JOBS) || status=$$?; $(call skipped_cases,$(1)); exit $$status
+endef
+
+# The same for every test of the tree $(1) (ctest preset $(2)) but those labelled $(3): the long
+# ones (label long: the package build, the desktop sessions, the print scheduler) first, one at
+# a time and with their output as it comes, so that half a minute of work is seen to go on; then
+# the others in parallel, on the package the first ones built.
+define run_tests_long_first
+	@status=0; \
+	  ctest --preset $(2) -V -L '^long$$' $(if $(3),-LE '^($(3))$$') || status=$$?; \
+	  skipped=$$($(call skipped_cases,$(1))); \
+	  ctest --preset $(2) -j $(JOBS) -LE '^(long$(if $(3),|$(3)))$$' -FS '^package$$' \
+	    || status=$$?; \
+	  [ -z "$$skipped" ] || echo "$$skipped"; $(call skipped_cases,$(1)); exit $$status
 endef
 
 test: build
-	$(call run_tests,build,--preset default)
+	$(call run_tests_long_first,build,default)
 
 package: setup
 	@$(MAKE) --no-print-directory deb
@@ -66,7 +80,7 @@ deb:
 asan: setup
 	cmake --preset asan -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP)
 	cmake --build --preset asan -j $(JOBS)
-	$(call run_tests,build-asan,--preset asan -LE install)
+	$(call run_tests_long_first,build-asan,asan,install)
 
 # The decoder's tests, and the corpus when EXTERNAL_CORPUS is set, with PNG rows unfiltered by the
 # plain filters that a machine without SSE2 runs.

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <unistd.h>
 
 namespace {
 

@@ -11,6 +11,11 @@ file(RELATIVE_PATH TROVELLA_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
 # cmake/uninstall.cmake removes the folders an uninstall leaves empty, but not the prefix, nor
 # its bin/, share/ and share/man/ where they were there before the install: the install notes
 # those beside its manifest. This runs before every other install rule.
+#
+# Both files belong to the build folder's owner, however the install runs: after a
+# `sudo cmake --install`, the owner's own `cmake --install --prefix ~/.local` must still be able
+# to write them. The manifest is made here for that; CMake writes it at the end of the install
+# into the file as it finds it, keeping its owner.
 install(CODE "
   set(kept \"\${CMAKE_INSTALL_PREFIX}\")
   foreach(folder ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${CMAKE_INSTALL_MANDIR})
@@ -20,6 +25,14 @@ install(CODE "
   endforeach()
   list(JOIN kept \"\\n\" kept)
   file(WRITE \"${PROJECT_BINARY_DIR}/install_kept_folders.txt\" \"\${kept}\\n\")
+  set(manifest install_manifest.txt)
+  if(CMAKE_INSTALL_COMPONENT)
+    set(manifest install_manifest_\${CMAKE_INSTALL_COMPONENT}.txt)
+  endif()
+  file(TOUCH \"${PROJECT_BINARY_DIR}/\${manifest}\")
+  execute_process(COMMAND chown \"--reference=${PROJECT_BINARY_DIR}\"
+                          \"${PROJECT_BINARY_DIR}/install_kept_folders.txt\"
+                          \"${PROJECT_BINARY_DIR}/\${manifest}\")
 ")
 
 # Installs the manual page NAME.SECTION.in, with the version filled in. A relative path is in the

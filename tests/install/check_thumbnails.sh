@@ -1,11 +1,11 @@
 #!/bin/sh
 # check_thumbnails.sh USER ours|gdk-pixbuf
 # On a machine where Trovella is installed (the package, or `cmake --install`) with bubblewrap,
-# gdk-pixbuf's thumbnailer, gnome-session-common and the bindings of gnome-desktop (and, where
-# they are to be checked too, cinnamon-desktop and mate-desktop): runs check_thumbnails.py as
-# USER with the XDG_DATA_DIRS each desktop's session gives, and with gdk-pixbuf's entry read
-# before ours in /usr/share/thumbnailers. Run as root; the rearranged folder is seen by this
-# check alone.
+# gdk-pixbuf's thumbnailer (glycin's on Debian testing), gnome-session-common and the bindings of
+# gnome-desktop (and, where they are to be checked too, cinnamon-desktop and mate-desktop): runs
+# check_thumbnails.py as USER with the XDG_DATA_DIRS each desktop's session gives, and with that
+# system entry read before ours in /usr/share/thumbnailers. Run as root; the rearranged folder is
+# seen by this check alone.
 set -eu
 user=$1
 whose=$2
@@ -21,12 +21,16 @@ mate_data_dirs=/usr/share/mate:/usr/local/share/:/usr/share/
 exec unshare --mount --propagation private sh -euc '
     here=$1 user=$2 whose=$3 data_dirs=$4 mate_data_dirs=$5
     folder=/usr/share/thumbnailers
-    first=gdk-pixbuf-thumbnailer.thumbnailer
-    [ -f "$folder/$first" ] || { echo "no $folder/$first"; exit 1; }
+    # The system'"'"'s own entry for icons: gdk-pixbuf'"'"'s, or glycin'"'"'s where gdk-pixbuf has none.
+    first=
+    for entry in gdk-pixbuf-thumbnailer.thumbnailer glycin-image-rs.thumbnailer; do
+        [ -f "$folder/$entry" ] && { first=$entry; break; }
+    done
+    [ -n "$first" ] || { echo "no gdk-pixbuf or glycin entry in $folder"; exit 1; }
     saved=$(mktemp -d)
     cp -a "$folder/." "$saved"
     # A tmpfs lists a folder in the order its names were made, or in the reverse order, as the
-    # kernel has it: the order that lists gdk-pixbuf'"'"'s entry first is kept.
+    # kernel has it: the order that lists the system'"'"'s entry first is kept.
     for order in forward reverse; do
         mountpoint -q "$folder" && umount "$folder"
         mount -t tmpfs -o mode=0755 tmpfs "$folder"

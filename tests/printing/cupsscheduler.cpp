@@ -1,5 +1,6 @@
 #include "tests/printing/cupsscheduler.h"
 
+#include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ constexpr int AnswerMilliseconds = 20000;
 bool writeFile(const QString &path, const QString &text, QString &error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
         error = path + QStringLiteral(": ") + file.errorString();
         return false;
     }
@@ -155,8 +156,8 @@ bool CupsScheduler::start(QString &error)
     }
     QString output;
     if (!clientRetrying(QStringLiteral("lpstat"), {QStringLiteral("-r")}, output)) {
-        error =
-            QStringLiteral("cupsd does not answer on ") + socket() + QLatin1Char('\n') + logTail();
+        error = QStringLiteral("cupsd does not answer on ") + socket() + QLatin1Char('\n') +
+                logReport();
         return false;
     }
     return true;
@@ -196,6 +197,10 @@ bool CupsScheduler::addHeldPdfQueue(const QString &name, const QString &outputFi
         error = GenericPdfPpd + QStringLiteral(" is missing (Debian package cups-filters)");
         return false;
     }
+    // A file device's file must be there: CUPS 2.4.18 and later neither create nor empty it.
+    if (!writeFile(outputFile, QString(), error))
+        return false;
+    m_outputFiles.insert(name, outputFile);
     QString output;
     // The driver is given as a file: the scheduler's driver lister is not needed for it.
     if (!clientRetrying(QStringLiteral("lpadmin"),
@@ -280,6 +285,9 @@ std::optional<QStringList> CupsScheduler::pendingJobs(QString &error) const
 
 bool CupsScheduler::release(const QString &job, QString &error)
 {
+    // The job writes over the start of its file only, so no sheet before it may be left there.
+    if (!writeFile(m_outputFiles.value(job.section(QLatin1Char('-'), 0, -2)), QString(), error))
+        return false;
     QString output;
     if (!client(QStringLiteral("lp"),
                 {QStringLiteral("-i"), job, QStringLiteral("-H"), QStringLiteral("resume")},
@@ -296,15 +304,23 @@ bool CupsScheduler::release(const QString &job, QString &error)
                 return true;
         QThread::msleep(100);
     }
-    error = job + QStringLiteral(" did not complete\n") + logTail();
+    error = job + QStringLiteral(" did not complete\n") + logReport();
     return false;
 }
 
-QString CupsScheduler::logTail() const
+QString CupsScheduler::logReport() const
 {
     QFile log(m_dir.filePath(QStringLiteral("log/error_log")));
     if (!log.open(QIODevice::ReadOnly))
-        return QStringLiteral("(no log)");
+        return QStringLiteral("(cupsd wrote no log)");
     const QList<QByteArray> lines = log.readAll().split('\n');
-    return QString::fromLocal8Bit(lines.mid(qMax(0, int(lines.size()) - 40)).join('\n'));
+    QByteArrayList errors;
+    for (const QByteArray &line : lines)
+        if (line.startsWith("E "))
+            errors.append(line);
+    const QByteArrayList tail = lines.mid(qMax(0, int(lines.size()) - 20));
+    return QStringLiteral("cupsd's errors:\n") +
+           (errors.isEmpty() ? QStringLiteral("(none)")
+                             : QString::fromLocal8Bit(errors.join('\n'))) +
+           QStringLiteral("\nthe end of its log:\n") + QString::fromLocal8Bit(tail.join('\n'));
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/ownedprocess.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -42,11 +43,13 @@ public:
     // The jobs not yet completed, oldest first ("queue-1", "queue-2" ...); none when the
     // scheduler cannot be asked, and `error` says why.
     std::optional<QStringList> pendingJobs(QString &error) const;
-    // Lets the held job print and waits until it has completed.
+    // Lets the held job print, into its queue's file emptied first, and waits until it has
+    // completed.
     bool release(const QString &job, QString &error);
 
-    // The end of the scheduler's log, to explain a failure.
-    QString logTail() const;
+    // What the scheduler's log says, to explain a failure: every error line it wrote, then its
+    // last lines.
+    QString logReport() const;
 
 private:
     // Runs a CUPS client command against this scheduler.
@@ -62,4 +65,5 @@ private:
 
     QTemporaryDir m_dir;
     OwnedProcess m_cupsd;
+    QHash<QString, QString> m_outputFiles; // by queue
 };

@@ -16,9 +16,20 @@ namespace {
 constexpr int ExitSkipped = 77;
 
 const QString Prefix = QStringLiteral(PREFIX);
-// gdk-pixbuf's entry claims icons and cursors too.
-const QString GdkPixbufEntry =
-    QStringLiteral("/usr/share/thumbnailers/gdk-pixbuf-thumbnailer.thumbnailer");
+// The system's own entry that claims icons and cursors too: gdk-pixbuf's on Debian 12 and 13,
+// glycin's on Debian testing, where gdk-pixbuf ships no thumbnailer.
+const QStringList SystemEntries = {
+    QStringLiteral("/usr/share/thumbnailers/gdk-pixbuf-thumbnailer.thumbnailer"),
+    QStringLiteral("/usr/share/thumbnailers/glycin-image-rs.thumbnailer"),
+};
+
+QString systemEntry()
+{
+    for (const QString &entry : SystemEntries)
+        if (QFile::exists(entry))
+            return entry;
+    return {};
+}
 
 // A desktop's thumbnail factory, as its file manager uses it, and the folder its sessions put
 // first in XDG_DATA_DIRS (Debian's gnome-session, cinnamon-session and mate-session-manager).
@@ -41,26 +52,26 @@ constexpr Factory Factories[] = {
 enum class DataPath
 {
     // A session's, /usr/share/DESKTOP:/usr/local/share/:/usr/share/, with the test's prefix for
-    // /usr, and gdk-pixbuf's entry read before ours in its share/thumbnailers.
+    // /usr, and the system's entry read before ours in its share/thumbnailers.
     Session,
     // The same with the test's prefix for /usr/local.
     SessionUsrLocal,
-    // Session without the desktop's folder: gdk-pixbuf's entry is found first and serves.
+    // Session without the desktop's folder: the system's entry is found first and serves.
     WithoutDesktopFolder,
 };
 
-QString dataDirs(DataPath path, const QString &desktopFolder, const QString &gdkPixbufFirst)
+QString dataDirs(DataPath path, const QString &desktopFolder, const QString &systemFirst)
 {
     const QString share = Prefix + QStringLiteral("/share");
     switch (path) {
     case DataPath::Session:
-        return share + u'/' + desktopFolder + QStringLiteral(":/usr/local/share:") +
-               gdkPixbufFirst + u':' + share + QStringLiteral(":/usr/share");
+        return share + u'/' + desktopFolder + QStringLiteral(":/usr/local/share:") + systemFirst +
+               u':' + share + QStringLiteral(":/usr/share");
     case DataPath::SessionUsrLocal:
         return QStringLiteral("/usr/share/") + desktopFolder + u':' + share +
                QStringLiteral(":/usr/share");
     case DataPath::WithoutDesktopFolder:
-        return QStringLiteral("/usr/local/share:") + gdkPixbufFirst + u':' + share +
+        return QStringLiteral("/usr/local/share:") + systemFirst + u':' + share +
                QStringLiteral(":/usr/share");
     }
     Q_UNREACHABLE();
@@ -97,7 +108,7 @@ exit $status
 } // namespace
 
 // The desktops' own thumbnail factories, as GNOME Files, Nemo and Caja use them, find our
-// installed entry before gdk-pixbuf's and give our decoder's pixels, for icons gdk-pixbuf refuses
+// installed entry before the system's and give our decoder's pixels, for icons gdk-pixbuf refuses
 // or draws wrong, and for programs and animated cursors.
 class TestThumbnailFactory : public QObject
 {
@@ -110,19 +121,21 @@ private slots:
 
 private:
     QTemporaryDir m_sandboxShim;
-    QTemporaryDir m_gdkPixbufFirst; // a data folder with gdk-pixbuf's entry alone
+    QTemporaryDir m_systemFirst; // a data folder with the system's entry alone
 };
 
 void TestThumbnailFactory::initTestCase()
 {
     if (!QFile::exists(QStringLiteral(PYTHON3)))
         QSKIP("no system Python 3 for gnome-desktop's bindings");
-    if (!QFile::exists(GdkPixbufEntry))
-        QSKIP("gdk-pixbuf's thumbnailer (libgdk-pixbuf2.0-bin) is not installed");
-    QVERIFY(m_gdkPixbufFirst.isValid());
-    QVERIFY(QDir(m_gdkPixbufFirst.path()).mkdir(QStringLiteral("thumbnailers")));
-    QVERIFY(QFile::copy(GdkPixbufEntry, m_gdkPixbufFirst.filePath(QStringLiteral("thumbnailers/")) +
-                                            QFileInfo(GdkPixbufEntry).fileName()));
+    const QString entry = systemEntry();
+    if (entry.isEmpty())
+        QSKIP("neither gdk-pixbuf's thumbnailer (libgdk-pixbuf2.0-bin) nor glycin's "
+              "(glycin-thumbnailers) is installed");
+    QVERIFY(m_systemFirst.isValid());
+    QVERIFY(QDir(m_systemFirst.path()).mkdir(QStringLiteral("thumbnailers")));
+    QVERIFY(QFile::copy(entry, m_systemFirst.filePath(QStringLiteral("thumbnailers/")) +
+                                   QFileInfo(entry).fileName()));
     // GNOME's factory runs thumbnailers in a bubblewrap sandbox that holds /usr and little else,
     // with a /tmp of its own. The package's program and one installed under /usr/local are
     // inside it; the test's prefix is bound in read-only, after the factory's own mounts, by a
@@ -153,7 +166,7 @@ void TestThumbnailFactory::factoryThumbnail_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("icon");
     QTest::addColumn<DataPath>("path");
-    QTest::addColumn<bool>("ours"); // else gdk-pixbuf's serves, failing or unlike ours
+    QTest::addColumn<bool>("ours"); // else the system's serves, failing or unlike ours
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QRgb>("colour");
 
@@ -183,7 +196,7 @@ void TestThumbnailFactory::factoryThumbnail_data()
             << ico << pngOnly << DataPath::SessionUsrLocal << true << QSize(128, 128) << Red;
         // Programs of each kind, named as they come and as icon libraries, which have no name
         // of their own and go by their content: every type the file manager sees them as is
-        // in our entry. gdk-pixbuf draws none of them.
+        // in our entry. The system's thumbnailer draws none of them.
         row("PE32 program") << QStringLiteral("a program.exe") << program(Format::Pe32)
                             << DataPath::Session << true << QSize(128, 128) << Red;
         row("PE32+ library") << QStringLiteral("a library.dll") << program(Format::Pe32Plus)
@@ -192,10 +205,11 @@ void TestThumbnailFactory::factoryThumbnail_data()
                                << DataPath::Session << true << QSize(128, 128) << Red;
         row("animated cursor") << QStringLiteral("a cursor.ani") << animatedCursor()
                                << DataPath::Session << true << QSize(32, 32) << Green;
-        // Shows that gdk-pixbuf's entry is indeed read first: without the desktop's folder it
-        // serves.
-        row("16 px only, without the desktop's folder")
-            << ico << small << DataPath::WithoutDesktopFolder << false << QSize(16, 16) << Blue;
+        // Shows that the system's entry is indeed read first: without the desktop's folder it
+        // serves, and neither gdk-pixbuf nor glycin draws this icon as ours does.
+        row("32-bit with all-zero alpha, without the desktop's folder")
+            << ico << zeroAlphaIcon(48, Yellow) << DataPath::WithoutDesktopFolder << false
+            << QSize(48, 48) << Yellow;
         row("animated cursor, without the desktop's folder")
             << QStringLiteral("a cursor.ani") << animatedCursor() << DataPath::WithoutDesktopFolder
             << false << QSize(32, 32) << Green;
@@ -223,7 +237,7 @@ void TestThumbnailFactory::factoryThumbnail()
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_DIRS"),
-                       dataDirs(path, desktopFolder, m_gdkPixbufFirst.path()));
+                       dataDirs(path, desktopFolder, m_systemFirst.path()));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     // In a sanitizer build: LeakSanitizer cannot stop the program's threads under the sandbox's
@@ -250,7 +264,7 @@ void TestThumbnailFactory::factoryThumbnail()
     if (!ours) {
         QVERIFY2(factory.exitCode() != 0 || !thumbnail.load(output, "PNG") ||
                      !mismatch(thumbnail, {"", {}, 128, picture, colour}).isEmpty(),
-                 "our thumbnail, where gdk-pixbuf's entry should have served");
+                 "our thumbnail, where the system's entry should have served");
         return;
     }
     QVERIFY2(factory.exitCode() == 0, errors.constData());

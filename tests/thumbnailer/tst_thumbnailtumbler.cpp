@@ -37,10 +37,10 @@ private:
 void TestThumbnailTumbler::initTestCase()
 {
     m_busRunner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (m_busRunner.isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
-        QSKIP("no dbus-run-session, gdbus or gio to give tumbler a bus and a file's type");
+    if (m_busRunner.isEmpty())
+        QSKIP("no dbus-run-session to give tumbler a bus");
+    if (!QFile::exists(QStringLiteral(PYTHON3)))
+        QSKIP("no system Python 3 for GLib's bindings");
     if (!QFile::exists(TumblerService))
         QSKIP("tumbler is not installed");
 }
@@ -95,16 +95,17 @@ void TestThumbnailTumbler::tumblerThumbnail()
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     QProcess tumbler;
     tumbler.setProcessEnvironment(environment);
-    tumbler.start(m_busRunner,
-                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral(TUMBLER_SCRIPT),
-                   QString::fromLatin1(uri), thumbnail});
-    QVERIFY(tumbler.waitForFinished(60000));
-    QVERIFY2(tumbler.exitCode() == 0, tumbler.readAllStandardError().constData());
+    tumbler.start(m_busRunner, {QStringLiteral("--"), QStringLiteral(PYTHON3),
+                                QStringLiteral(TUMBLER_SCRIPT), QString::fromLatin1(uri)});
+    const bool finished = tumbler.waitForFinished(60000);
+    // What tumbler said: its error lines, and its answer when it made no thumbnail.
+    const QByteArray said = "\n" + tumbler.readAllStandardError();
+    QVERIFY2(finished && tumbler.exitCode() == 0, said.constData());
 
     QImage made;
-    QVERIFY(made.load(thumbnail, "PNG"));
+    QVERIFY2(made.load(thumbnail, "PNG"), said.constData());
     const QByteArray wrong = mismatch(made, {"", {}, 128, picture, colour});
-    QVERIFY2(wrong.isEmpty(), wrong.constData());
+    QVERIFY2(wrong.isEmpty(), QByteArray(wrong + said).constData());
 }
 
 QTEST_GUILESS_MAIN(TestThumbnailTumbler)

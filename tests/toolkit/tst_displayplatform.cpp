@@ -17,6 +17,8 @@ private slots:
     void platformFollowsTheSession();
     void xDisplayCountsWhenItLetsThisUserIn_data();
     void xDisplayCountsWhenItLetsThisUserIn();
+    void withoutDisplayTheProgramSaysHowToGiveItOne_data();
+    void withoutDisplayTheProgramSaysHowToGiveItOne();
 };
 
 namespace {
@@ -25,13 +27,23 @@ DisplaySession session(const char *chosenPlatform, const char *waylandDisplay,
                        QByteArrayList options = {})
 {
     options.prepend("trovella");
-    return DisplaySession{chosenPlatform, waylandDisplay, options};
+    return DisplaySession{chosenPlatform, waylandDisplay, ":0", options};
 }
 
-// What the program decides: a platform's name, or "" for Qt's own choice.
-QByteArray decision(const std::optional<QByteArray> &platform)
+// What the program decides: a platform's name, "" for the user's own choice, or "none".
+QByteArray decision(DisplayChoice choice)
 {
-    return platform.value_or(QByteArray());
+    switch (choice) {
+    case DisplayChoice::UsersOwn:
+        return {};
+    case DisplayChoice::X11:
+        return "xcb";
+    case DisplayChoice::Wayland:
+        return "wayland";
+    case DisplayChoice::None:
+        return "none";
+    }
+    Q_UNREACHABLE();
 }
 
 const QByteArray Cookie = "0123456789abcdef0123456789abcdef";
@@ -76,8 +88,7 @@ void TestDisplayPlatform::platformFollowsTheSession_data()
         << session("", "wayland-0") << true << QByteArray("xcb") << true;
     QTest::newRow("Wayland desktop without XWayland")
         << session("", "wayland-0") << false << QByteArray("wayland") << true;
-    QTest::newRow("no display at all: Qt says so itself")
-        << session("", "") << false << QByteArray() << true;
+    QTest::newRow("no display at all") << session("", "") << false << QByteArray("none") << true;
     QTest::newRow("user chose wayland")
         << session("wayland", "wayland-0") << true << QByteArray() << false;
     QTest::newRow("user chose xcb")
@@ -100,11 +111,11 @@ void TestDisplayPlatform::platformFollowsTheSession()
     QFETCH(QByteArray, expected);
     QFETCH(bool, xDisplayAsked);
     bool asked = false;
-    const auto platform = preferredPlatform(session, [&] {
+    const DisplayChoice choice = chooseDisplay(session, [&] {
         asked = true;
         return xDisplay;
     });
-    QCOMPARE(decision(platform), expected);
+    QCOMPARE(decision(choice), expected);
     QCOMPARE(asked, xDisplayAsked);
 }
 
@@ -150,6 +161,41 @@ void TestDisplayPlatform::xDisplayCountsWhenItLetsThisUserIn()
     qputenv("DISPLAY", x.display());
     qputenv("XAUTHORITY", userAuthority.toLocal8Bit());
     QCOMPARE(xDisplayReachable(), reachable);
+}
+
+void TestDisplayPlatform::withoutDisplayTheProgramSaysHowToGiveItOne_data()
+{
+    QTest::addColumn<QString>("xDisplay");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("none named") << QString() << QStringLiteral("DISPLAY is not set");
+    const QString unused = QString::fromLatin1(unusedDisplay());
+    QTest::newRow("an X display nobody serves")
+        << unused << QStringLiteral("the X display %1 cannot be reached").arg(unused);
+}
+
+// The program itself, started as over ssh without X forwarding: Qt would abort, blaming a
+// library; the program says what is missing and ends with status 1.
+void TestDisplayPlatform::withoutDisplayTheProgramSaysHowToGiveItOne()
+{
+    QFETCH(QString, xDisplay);
+    QFETCH(QString, reason);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    if (!xDisplay.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), xDisplay);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TROVELLA_PROGRAM), QStringList());
+    QVERIFY(program.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(said.startsWith(QStringLiteral("trovella: found no display to show its windows on (") +
+                             reason + QStringLiteral(", and WAYLAND_DISPLAY is not set)")),
+             qPrintable(said));
+    for (const char *remedy : {"desktop session", "ssh -X", "QT_QPA_PLATFORM=offscreen"})
+        QVERIFY2(said.contains(QLatin1String(remedy)), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestDisplayPlatform)

@@ -9,11 +9,12 @@
 #include <functional>
 #include <memory>
 
+class QDBusConnection;
 class QRegularExpression;
 
 // Display servers of a test's own, each started on demand and stopped with its object: an X
-// server on a virtual screen, and Wayland compositors nested in it. None touches the display of
-// the session the tests run in.
+// server on a virtual screen, and Wayland compositors. None touches the display of the session
+// the tests run in.
 
 // A program a test starts and stops again, with its output kept for the failure message.
 class ServerProcess
@@ -51,6 +52,7 @@ public:
     bool isRunning() const { return !m_display.isEmpty(); }
     QString failure() const { return m_failure; }
     QByteArray display() const { return m_display; } // ":N"
+    QString output() { return m_process ? m_process->output() : QString(); }
 
 private:
     std::unique_ptr<ServerProcess> m_process;
@@ -58,8 +60,10 @@ private:
     QString m_failure;
 };
 
-// A Wayland compositor shown in a window of a VirtualXServer, taking its input from there.
-class NestedCompositor
+// A Wayland compositor of a test's own, with a keyboard the test types on: weston in a window of
+// a VirtualXServer, typed on through that server, or mutter headless on a virtual monitor of
+// 1024 x 768 (mutter 50 has no nested mode), typed on through its remote-desktop interface.
+class TestCompositor
 {
 public:
     enum class Kind
@@ -67,7 +71,8 @@ public:
         Weston,
         Mutter
     };
-    NestedCompositor(Kind kind, const VirtualXServer &screen, const QString &runtimeDir);
+    TestCompositor(Kind kind, const QString &runtimeDir);
+    ~TestCompositor();
 
     bool isRunning() const { return m_running; }
     QString failure() const { return m_failure; }
@@ -75,15 +80,25 @@ public:
     // The XWayland display that mutter offers its clients, and its credentials; empty for weston.
     QByteArray xwaylandDisplay() const { return m_xwaylandDisplay; }
     QString xwaylandAuthority() const;
+    // Types `text`, Latin-1 characters, into the window that has the keyboard; on failure
+    // `error` says why.
+    bool type(const QString &text, QString &error);
+    // What the compositor and the servers under it said, to explain a failure.
+    QString output();
 
 private:
-    bool startWeston(const QProcessEnvironment &environment);
+    bool startWeston(QProcessEnvironment environment);
     bool startMutter(QProcessEnvironment environment);
+    // Presses the key of `keysym` on mutter's remote-desktop keyboard and lets it go.
+    bool tapKey(uint keysym, QString &error);
 
     QString m_runtimeDir;
     QByteArray m_socket;
     QByteArray m_xwaylandDisplay;
+    std::unique_ptr<VirtualXServer> m_screen;
     std::unique_ptr<ServerProcess> m_bus;
+    std::unique_ptr<QDBusConnection> m_busConnection;
+    QString m_remoteDesktopSession;
     std::unique_ptr<ServerProcess> m_process;
     bool m_running = false;
     QString m_failure;

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The program on a desktop of its own: a nested compositor on a virtual screen, the program
-// driven by desktopsessionprobe, typing done on the virtual screen's keyboard as a user's would.
-// Skipped where the compositor is not installed.
+// The program on a desktop of its own: a compositor of the test's own, the program driven by
+// desktopsessionprobe, typing done on the compositor's keyboard as a user's would. Skipped where
+// the compositor is not installed.
 class TestDesktopSession : public QObject
 {
     Q_OBJECT
@@ -57,7 +57,10 @@ struct TestDesktopSession::Probe
             return QStringLiteral("(no line; the program said: ") + process.errorString() +
                    QLatin1Char(' ') + QString::fromLocal8Bit(process.readAllStandardError()) +
                    QLatin1Char(')');
-        return QString::fromLocal8Bit(process.readLine()).trimmed();
+        const QString line = QString::fromLocal8Bit(process.readLine()).trimmed();
+        // Each step as it comes, so that a long case is seen to go on.
+        qInfo().noquote() << "the program:" << line;
+        return line;
     }
 
     QProcess process;
@@ -74,26 +77,30 @@ QProcessEnvironment programEnvironment(const QString &runtimeDir)
     return environment;
 }
 
-// Types on the virtual screen's keyboard, into whichever window of the compositor has it.
-void typeOn(const VirtualXServer &screen, const QString &text)
+// Says what the compositor and its servers said when the case fails, beside the test's own reason.
+class CompositorReport
 {
-    QProcess xdotool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(screen.display()));
-    xdotool.setProcessEnvironment(environment);
-    // The X server gives its keyboard to the window under the pointer: the compositor's.
-    xdotool.start(installedProgram(QStringLiteral("xdotool")),
-                  {QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1"),
-                   QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
-    xdotool.waitForFinished();
-}
+public:
+    explicit CompositorReport(TestCompositor &compositor)
+        : m_compositor(compositor)
+    {
+    }
+    CompositorReport(const CompositorReport &) = delete;
+    CompositorReport &operator=(const CompositorReport &) = delete;
+    ~CompositorReport()
+    {
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << m_compositor.output();
+    }
+
+private:
+    TestCompositor &m_compositor;
+};
 
 QString requiredTools()
 {
-    for (const char *name : {"xdotool", "xwininfo"})
-        if (installedProgram(QString::fromLatin1(name)).isEmpty())
-            return QString::fromLatin1(name) +
-                   QStringLiteral(" is not installed (packages xdotool, x11-utils)");
+    if (installedProgram(QStringLiteral("xwininfo")).isEmpty())
+        return QStringLiteral("xwininfo is not installed (package x11-utils)");
     const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                          QStringLiteral("/platforms"));
     if (platforms.entryList({QStringLiteral("libqwayland*")}).isEmpty())
@@ -112,7 +119,7 @@ bool survivedMaximise(const QString &line, bool mustMaximise)
 // The top-left corner of the probe's window of the given title, as the X server has placed it.
 // The window is told by its program's class too: mutter 44 and later draw the frames in an X
 // client of their own, and give each frame window the title of the window it holds.
-QString xPosition(const NestedCompositor &compositor, const QString &title)
+QString xPosition(const TestCompositor &compositor, const QString &title)
 {
     QProcess xwininfo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -138,28 +145,26 @@ QString xPosition(const NestedCompositor &compositor, const QString &title)
 
 void TestDesktopSession::nativeWaylandKeepsDialogsFocusedModalAndAlive_data()
 {
-    QTest::addColumn<NestedCompositor::Kind>("kind");
+    QTest::addColumn<TestCompositor::Kind>("kind");
     // Weston maximises whatever asks, and ends a client whose window then does not fill the
     // screen; mutter may refuse a fixed-size window instead.
     QTest::addColumn<bool>("mustMaximise");
-    QTest::newRow("weston") << NestedCompositor::Kind::Weston << true;
-    QTest::newRow("mutter") << NestedCompositor::Kind::Mutter << false;
+    QTest::newRow("weston") << TestCompositor::Kind::Weston << true;
+    QTest::newRow("mutter") << TestCompositor::Kind::Mutter << false;
 }
 
 void TestDesktopSession::nativeWaylandKeepsDialogsFocusedModalAndAlive()
 {
-    QFETCH(NestedCompositor::Kind, kind);
+    QFETCH(TestCompositor::Kind, kind);
     QFETCH(bool, mustMaximise);
     if (const QString missing = requiredTools(); !missing.isEmpty())
         QSKIP(qPrintable(missing));
-    const VirtualXServer screen;
-    if (!screen.isRunning())
-        QSKIP(qPrintable(screen.failure()));
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
-    const NestedCompositor compositor(kind, screen, runtimeDir.path());
+    TestCompositor compositor(kind, runtimeDir.path());
     if (!compositor.isRunning())
         QSKIP(qPrintable(compositor.failure()));
+    const CompositorReport report(compositor);
 
     // A Wayland desktop without XWayland: nothing names an X display.
     QProcessEnvironment environment = programEnvironment(runtimeDir.path());
@@ -170,7 +175,8 @@ void TestDesktopSession::nativeWaylandKeepsDialogsFocusedModalAndAlive()
     QCOMPARE(probe.nextLine(), QStringLiteral("chooser focus=TXTDir active=yes modal=yes"));
     QVERIFY(probe.nextLine().startsWith(QLatin1String("chooser at=")));
     QCOMPARE(probe.nextLine(), QStringLiteral("keys"));
-    typeOn(screen, QStringLiteral("xyz"));
+    QString typing;
+    QVERIFY2(compositor.type(QStringLiteral("xyz"), typing), qPrintable(typing));
     QCOMPARE(probe.nextLine(), QStringLiteral("chooser typed=xyz"));
     const QString chooserMaximise = probe.nextLine();
     QVERIFY2(survivedMaximise(chooserMaximise, mustMaximise), qPrintable(chooserMaximise));
@@ -187,14 +193,12 @@ void TestDesktopSession::xwaylandUnderMutterPlacesTheChooser()
 {
     if (const QString missing = requiredTools(); !missing.isEmpty())
         QSKIP(qPrintable(missing));
-    const VirtualXServer screen;
-    if (!screen.isRunning())
-        QSKIP(qPrintable(screen.failure()));
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
-    const NestedCompositor compositor(NestedCompositor::Kind::Mutter, screen, runtimeDir.path());
+    TestCompositor compositor(TestCompositor::Kind::Mutter, runtimeDir.path());
     if (!compositor.isRunning())
         QSKIP(qPrintable(compositor.failure()));
+    const CompositorReport report(compositor);
 
     // GNOME's Wayland session as its programs find it: both displays named.
     QProcessEnvironment environment = programEnvironment(runtimeDir.path());
@@ -211,7 +215,8 @@ void TestDesktopSession::xwaylandUnderMutterPlacesTheChooser()
     QCOMPARE(probe.nextLine(), QStringLiteral("chooser at=317,171"));
     QCOMPARE(probe.nextLine(), QStringLiteral("keys"));
     QCOMPARE(xPosition(compositor, QStringLiteral("Select Folder ")), QStringLiteral("317,171"));
-    typeOn(screen, QStringLiteral("xyz"));
+    QString typing;
+    QVERIFY2(compositor.type(QStringLiteral("xyz"), typing), qPrintable(typing));
     QCOMPARE(probe.nextLine(), QStringLiteral("chooser typed=xyz"));
     QVERIFY(survivedMaximise(probe.nextLine(), false));
     QCOMPARE(probe.nextLine(), QStringLiteral("about focus=CmdOK active=yes modal=yes"));
