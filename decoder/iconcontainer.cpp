@@ -80,13 +80,15 @@ std::unique_ptr<MemberFile> refusedMember(ByteSource &source, Picture failure)
 std::string MemberName::label() const
 {
     const std::string number = id ? std::to_string(*id) : std::string();
+    // An empty label stands for the whole file, so an empty name is shown as one.
+    const std::string shownName = name.empty() ? "\"\"" : name;
     switch (kind) {
     case Kind::WholeFile:
         break;
     case Kind::IconGroup:
-        return id ? "#" + number : name;
+        return id ? "#" + number : shownName;
     case Kind::CursorGroup:
-        return id ? "cursor#" + number : "cursor:" + name;
+        return id ? "cursor#" + number : "cursor:" + shownName;
     case Kind::Frame:
         return number;
     }
