@@ -3,13 +3,13 @@
 // Runs headless.
 
 #include "bench/residentmemory.h"
+#include "bench/widgetbenchmark.h"
 #include "core/filelist.h"
 #include "frmdir/frmdir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,11 +95,8 @@ FirstOpening firstOpening(const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WidgetBenchmarkApplication app(argc, argv);
+    if (!app.argumentsUnderstood())
         return 2;
 
     QTemporaryDir root;

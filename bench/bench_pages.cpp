@@ -5,6 +5,7 @@
 
 #include "bench/artwork.h"
 #include "bench/residentmemory.h"
+#include "bench/widgetbenchmark.h"
 #include "decoder/bytesource.h"
 #include "frmicon/cellpicture.h"
 #include "frmicon/frmicon.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -365,11 +365,8 @@ long pagingGrowthKiB(Folders &folders)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WidgetBenchmarkApplication app(argc, argv);
+    if (!app.argumentsUnderstood())
         return 2;
 
     Folders folders;

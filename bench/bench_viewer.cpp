@@ -5,6 +5,7 @@
 // where they are installed. Runs headless.
 
 #include "bench/artwork.h"
+#include "bench/widgetbenchmark.h"
 #include "toolkit/toolkit.h"
 #include "tools/icowriter.h"
 #include "tools/programwriter.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -112,11 +112,8 @@ void showWindow(benchmark::State &state, const QByteArray &path)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const WidgetBenchmarkApplication app(argc, argv);
+    if (!app.argumentsUnderstood())
         return 2;
 
     const QTemporaryDir folder;

@@ -49,22 +49,13 @@ private:
     IconFile m_icons;
 };
 
-const Picture &framesPastTheBound()
+// Why a member is refused once the members before it hold `bound` images.
+Picture pastTheBound(std::size_t bound, const char *members, const char *holder)
 {
-    static_assert(IconFile::MaxImages == 256, "the text names the bound");
-    static const Picture refused = Picture::damaged(
-        "more than 256 images in the frames before this one; no cursor holds more, and the "
-        "rest are not read");
-    return refused;
-}
-
-const Picture &groupsPastTheBound()
-{
-    static_assert(IconContainer::MaxProgramImages == 16384, "the text names the bound");
-    static const Picture refused = Picture::damaged(
-        "more than 16384 images in the groups before this one; no program holds more, and the "
-        "rest are not read");
-    return refused;
+    const std::string reason = "more than " + std::to_string(bound) + " images in the " + members +
+                               " before this one; no " + holder +
+                               " holds more, and the rest are not read";
+    return Picture::damaged(reason.c_str());
 }
 
 // A member that fails as a whole: every read of its file says why.
@@ -80,13 +71,15 @@ std::unique_ptr<MemberFile> refusedMember(ByteSource &source, Picture failure)
 std::string MemberName::label() const
 {
     const std::string number = id ? std::to_string(*id) : std::string();
+    // An empty label stands for the whole file, so an empty name is shown as one.
+    const std::string shownName = name.empty() ? "\"\"" : name;
     switch (kind) {
     case Kind::WholeFile:
         break;
     case Kind::IconGroup:
-        return id ? "#" + number : name;
+        return id ? "#" + number : shownName;
     case Kind::CursorGroup:
-        return id ? "cursor#" + number : "cursor:" + name;
+        return id ? "cursor#" + number : "cursor:" + shownName;
     case Kind::Frame:
         return number;
     }
@@ -178,7 +171,7 @@ std::unique_ptr<MemberFile> IconContainer::open(std::size_t member) const
     assert(member < memberCount());
     if (m_program) {
         if (imagesBefore(member) >= MaxProgramImages)
-            return refusedMember(m_source, groupsPastTheBound());
+            return refusedMember(m_source, pastTheBound(MaxProgramImages, "groups", "program"));
         return std::make_unique<MadeFile>(m_program->madeFile(member), m_cache);
     }
     if (m_animation)
@@ -195,7 +188,7 @@ const AnimatedCursor *IconContainer::animation() const
 std::unique_ptr<MemberFile> IconContainer::openFrame(std::size_t frame) const
 {
     if (imagesBefore(frame) >= IconFile::MaxImages)
-        return refusedMember(m_source, framesPastTheBound());
+        return refusedMember(m_source, pastTheBound(IconFile::MaxImages, "frames", "cursor"));
     const ByteRange bytes = m_animation->frames()[frame];
     const Checked<Bytes> start =
         m_source.read(bytes.offset, std::min<std::uint64_t>(bytes.size, IconFile::KindBytes));

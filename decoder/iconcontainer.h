@@ -42,8 +42,8 @@ struct MemberName
     std::optional<std::uint32_t> id;
     std::string name; // a named group's name, in UTF-8
 
-    // "#101" or "NAME" for an icon group, "cursor#32512" or "cursor:NAME" for a cursor group,
-    // the index for a frame, empty for the whole file.
+    // "#101" or "NAME" for an icon group, "cursor#32512" or "cursor:NAME" for a cursor group
+    // (an empty name as `""`), the index for a frame, empty for the whole file.
     std::string label() const;
 };
 

@@ -56,7 +56,7 @@ void checkMemberName(const IconDecoder::IconContainer &container, std::size_t me
         require(container.kind() == IconDecoder::ContainerKind::Program);
         // A hostile program may give a group an empty name, or one it cannot read.
         require(!name.id || name.name.empty());
-        const std::string label = name.id ? "#" + number : name.name;
+        const std::string label = name.id ? "#" + number : name.name.empty() ? "\"\"" : name.name;
         const bool cursor = name.kind == Kind::CursorGroup;
         require(name.label() == (cursor ? (name.id ? "cursor" : "cursor:") + label : label));
         break;

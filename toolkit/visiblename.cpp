@@ -1,40 +1,19 @@
 #include "toolkit/visiblename.h"
 
-#include <QChar>
-#include <QList>
+#include "cli/visibletext.h"
 
-namespace {
-// Format characters that do visible work: they join letters of Arabic and Indic scripts and
-// the parts of emoji.
-bool isJoiner(char32_t c)
-{
-    return c == 0x200C || c == 0x200D;
-}
+#include <QStringEncoder>
 
-bool showsAsCode(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    case QChar::Other_Format: // bidirectional controls among them
-        return !isJoiner(c);
-    default:
-        return false;
-    }
-}
-} // namespace
+#include <string_view>
 
+// The rule is the command-line programs' own, so a name reads the same in a window as in
+// icocheck's output, whatever Unicode version Qt knows.
 QString visibleName(QStringView name)
 {
-    QString shown;
-    shown.reserve(name.size());
-    for (const char32_t c : name.toUcs4()) {
-        if (showsAsCode(c))
-            shown.append(QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
-        else
-            shown.append(QStringView(QChar::fromUcs4(c)));
-    }
-    return shown;
+    // The encoder, unlike toUtf8(), turns a lone surrogate into U+FFFD rather than '?', which
+    // could pass for a character of the name.
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    const QByteArray utf8 = toUtf8(name);
+    return QString::fromStdString(
+        Cli::visibleText(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
 }

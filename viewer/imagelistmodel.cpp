@@ -1,6 +1,7 @@
 #include "viewer/imagelistmodel.h"
 
 #include "toolkit/visiblename.h"
+#include "viewer/countedtext.h"
 #include "viewer/imageexport.h"
 
 #include <QMimeData>
@@ -22,8 +23,7 @@ QStringList directoryFacts(const IconImage &image)
 {
     QStringList facts;
     if (image.byteSize)
-        facts << QString::number(*image.byteSize) +
-                     (*image.byteSize == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+        facts << counted(*image.byteSize, QStringLiteral("byte"), QStringLiteral("bytes"));
     if (image.hotSpot)
         facts << QStringLiteral("hot spot ") + QString::number(image.hotSpot->x()) +
                      QStringLiteral(", ") + QString::number(image.hotSpot->y());
@@ -42,8 +42,9 @@ QStringList headingLines(const IconSection &section)
     if (!section.failure.isEmpty())
         lines << section.failure;
     if (section.unreadCount > 0)
-        lines << QString::number(section.unreadCount) + QStringLiteral(" more images not read: ") +
-                     section.unreadReason;
+        lines << counted(section.unreadCount, QStringLiteral("more image"),
+                         QStringLiteral("more images")) +
+                     QStringLiteral(" not read: ") + section.unreadReason;
     return lines;
 }
 

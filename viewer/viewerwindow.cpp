@@ -5,6 +5,7 @@
 #include "toolkit/visiblename.h"
 #include "viewer/animationpane.h"
 #include "viewer/animationplayer.h"
+#include "viewer/countedtext.h"
 #include "viewer/framepicture.h"
 #include "viewer/iconimages.h"
 #include "viewer/imagedelegate.h"
@@ -48,12 +49,6 @@ QString failureMessage(const IconImages &images, const QString &name)
     return errorTitle(code) + QLatin1Char('\n') + words;
 }
 
-// "1 image", "2 images".
-QString counted(qsizetype count, const QString &one, const QString &many)
-{
-    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
-}
-
 qsizetype countOf(const IconImages &images, IconSection::Kind kind)
 {
     const QList<IconSection> &sections = images.sections();
@@ -87,8 +82,10 @@ QString imageCountText(const IconImages &images)
                 QStringLiteral(" more not read: ") + first.unreadReason;
     // Only a program has more icons than the window lists.
     if (images.unlistedSections() > 0)
-        text += QStringLiteral("; ") + QString::number(images.unlistedSections()) +
-                QStringLiteral(" more groups not listed: ") + images.unlistedReason();
+        text += QStringLiteral("; ") +
+                counted(images.unlistedSections(), QStringLiteral("more group"),
+                        QStringLiteral("more groups")) +
+                QStringLiteral(" not listed: ") + images.unlistedReason();
     return text;
 }
 } // namespace

@@ -142,6 +142,11 @@ void TestIconContainer::membersAreLabelled_data()
         << member(Kind::CursorGroup, 32512) << QByteArray("cursor#32512");
     QTest::newRow("named cursor group")
         << member(Kind::CursorGroup, {}, "HAND") << QByteArray("cursor:HAND");
+    // Not empty, which would read as the whole file: FILE[/0], or FILE: error.
+    QTest::newRow("icon group with an empty name")
+        << member(Kind::IconGroup, {}, "") << QByteArray("\"\"");
+    QTest::newRow("cursor group with an empty name")
+        << member(Kind::CursorGroup, {}, "") << QByteArray("cursor:\"\"");
     QTest::newRow("frame") << member(Kind::Frame, 3) << QByteArray("3");
 }
 

@@ -42,7 +42,12 @@ void TestVisibleName::showsEveryCharacter_data()
         << QStringLiteral("a\u200Bb.ico") << QStringLiteral("a<U+200B>b.ico");
     QTest::newRow("byte order mark")
         << QStringLiteral("\uFEFFa.ico") << QStringLiteral("<U+FEFF>a.ico");
+    // Unicode 15's, which the Qt of older releases does not know.
+    QTest::newRow("hieroglyph format control")
+        << QStringLiteral("a\U00013439b.ico") << QStringLiteral("a<U+13439>b.ico");
     QTest::newRow("not UTF-8") << QStringLiteral("a\uFFFD.ico") << QStringLiteral("a\uFFFD.ico");
+    QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("?.ico")
+                                    << QStringLiteral("a\uFFFD?.ico");
 }
 
 void TestVisibleName::showsEveryCharacter()
