@@ -70,8 +70,10 @@ QString describe(const IconSection &section)
     QString text = kinds[section.kind];
     if (section.kind == IconSection::Kind::Frame)
         text += QLatin1Char(' ') + QString::number(section.id.value_or(999));
+    else if (section.kind != IconSection::Kind::WholeFile && section.id)
+        text += u" #"_s + QString::number(*section.id);
     else if (section.kind != IconSection::Kind::WholeFile)
-        text += (section.id ? u" #"_s + QString::number(*section.id) : u" "_s + section.name);
+        text += u" "_s + section.name;
     if (!section.failure.isEmpty())
         text += u" !"_s + section.failure.left(section.failure.indexOf(QLatin1Char(':')));
     return text + u": "_s + describe(section.images).join(u", "_s);
