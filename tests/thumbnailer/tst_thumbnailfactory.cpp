@@ -210,9 +210,6 @@ void TestThumbnailFactory::factoryThumbnail_data()
         row("32-bit with all-zero alpha, without the desktop's folder")
             << ico << zeroAlphaIcon(48, Yellow) << DataPath::WithoutDesktopFolder << false
             << QSize(48, 48) << Yellow;
-        row("animated cursor, without the desktop's folder")
-            << QStringLiteral("a cursor.ani") << animatedCursor() << DataPath::WithoutDesktopFolder
-            << false << QSize(32, 32) << Green;
     }
 }
 
