@@ -1,5 +1,7 @@
 #include "cli/commandline.h"
 
+#include "cli/visibletext.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -18,16 +20,6 @@ void printError(std::string_view program, std::string_view message)
 {
     const std::string line = errorLine(program, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-std::string printable(std::string_view name)
-{
-    std::string shown(name);
-    for (char &c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    }
-    return shown;
 }
 
 std::optional<int> positiveNumber(std::string_view text)
@@ -81,7 +73,7 @@ std::optional<std::vector<std::string>> CommandLine::parse(int argc, char **argv
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.starts_with("--")) {
-            usageError("bad option " + printable(argument));
+            usageError("bad option " + visibleText(argument));
             return std::nullopt;
         } else {
             operands.emplace_back(argument);

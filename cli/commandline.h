@@ -22,10 +22,6 @@ std::string errorLine(std::string_view program, std::string_view message);
 // Prints errorLine(program, message) on standard error.
 void printError(std::string_view program, std::string_view message);
 
-// The name with its control characters shown as "?", so that a message stays on one line
-// whatever bytes the name holds.
-std::string printable(std::string_view name);
-
 // A whole number from 1 up, written in decimal and nothing else.
 std::optional<int> positiveNumber(std::string_view text);
 

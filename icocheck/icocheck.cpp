@@ -5,6 +5,9 @@
 //     FILE: ok WIDTHxHEIGHT BPP bmp|png [rgba-sha256=HEX]
 //     FILE: error CODE TEXT
 //
+// FILE is shown as Cli::visibleText shows it, so that no name can forge a line or reach the
+// terminal as anything but text.
+//
 // It links no toolkit: many runs over many files should cost little more than the decoding.
 
 #include "cli/commandline.h"
@@ -88,6 +91,22 @@ std::string fileNamePart(std::string label)
     return label;
 }
 
+// The file being checked: its path as given, as its lines show it, and its name without the
+// folder, which its pictures' names start with.
+struct CheckedFile
+{
+    explicit CheckedFile(const std::string &path)
+        : path(path)
+        , shown(Cli::visibleText(path))
+        , name(path.substr(path.rfind('/') + 1))
+    {
+    }
+
+    const std::string &path;
+    const std::string shown;
+    const std::string name;
+};
+
 class Checker
 {
 public:
@@ -100,26 +119,27 @@ public:
     Report check(const std::string &path) const
     {
         Report report;
+        const CheckedFile checked(path);
         const IconDecoder::ContainerFile file(path);
         const IconDecoder::IconContainer &container = file.container();
         if (!container.isValid()) {
-            report.addFailure(path, container.failure());
+            report.addFailure(checked.shown, container.failure());
             return report;
         }
-        const std::string name = path.substr(path.rfind('/') + 1);
         if (!m_options.all) {
             const std::unique_ptr<IconDecoder::MemberFile> member =
                 container.open(container.mainMember());
-            add(report, path,
-                CellRanking::decodeForCell(member->icons(), CellRanking::cellPixels(1.0)), name);
+            add(report, checked.shown,
+                CellRanking::decodeForCell(member->icons(), CellRanking::cellPixels(1.0)), checked,
+                checked.name);
             return report;
         }
         for (std::size_t i = 0; i < container.memberCount(); ++i)
-            checkMember(report, container, i, path, name);
+            checkMember(report, container, i, checked);
         // The groups past the ones listed have no names read to label them by: one line for the
         // file says that they are there.
         if (container.membersCutOff() > 0)
-            report.addFailure(path, container.cutOffReason());
+            report.addFailure(checked.shown, container.cutOffReason());
         return report;
     }
 
@@ -127,26 +147,31 @@ private:
     // A line for every image of one member, FILE[G/N], or one line, FILE[G], when the member
     // fails as a whole. An icon file's one member has no label: FILE[N], or FILE.
     void checkMember(Report &report, const IconDecoder::IconContainer &container,
-                     std::size_t member, const std::string &path, const std::string &name) const
+                     std::size_t member, const CheckedFile &checked) const
     {
         const std::string label = container.memberName(member).label();
-        const std::string shown = Cli::visibleText(label);
+        const std::string shownLabel = Cli::visibleText(label);
         const std::unique_ptr<IconDecoder::MemberFile> opened = container.open(member);
         const IconDecoder::IconFile &icons = opened->icons();
         if (!icons.isValid()) {
-            report.addFailure(label.empty() ? path : path + '[' + shown + ']', icons.failure());
+            report.addFailure(label.empty() ? checked.shown
+                                            : checked.shown + '[' + shownLabel + ']',
+                              icons.failure());
             return;
         }
-        const std::string lineStart = path + '[' + (label.empty() ? "" : shown + '/');
-        const std::string pngStart = name + '.' + (label.empty() ? "" : fileNamePart(label) + '.');
+        const std::string lineStart = checked.shown + '[' + (label.empty() ? "" : shownLabel + '/');
+        const std::string pngStart =
+            checked.name + '.' + (label.empty() ? "" : fileNamePart(label) + '.');
         for (std::size_t i = 0; i < icons.imageCount(); ++i) {
             const std::string index = std::to_string(i);
-            add(report, lineStart + index + ']', icons.decodeImage(i), pngStart + index);
+            add(report, lineStart + index + ']', icons.decodeImage(i), checked, pngStart + index);
         }
     }
 
+    // The line of an image of the file checked, and its picture, named `pngName`, which never
+    // replaces the file itself.
     void add(Report &report, const std::string &label, const Picture &decoded,
-             const std::string &pngName) const
+             const CheckedFile &checked, const std::string &pngName) const
     {
         report.addLine(label, description(decoded, m_options.hash));
         if (!decoded.isValid()) {
@@ -156,10 +181,12 @@ private:
         if (m_options.pngFolder.empty())
             return;
         const std::string pngPath = m_options.pngFolder + '/' + pngName + ".png";
-        const std::string failure = PngFile::write(pixelView(decoded.image), pngPath);
+        const std::string failure = PngFile::write(pixelView(decoded.image), pngPath,
+                                                   PngFile::Existing::Replace, checked.path);
         if (failure.empty())
             return;
-        report.errors += Cli::errorLine(Program, "cannot write " + pngPath + ": " + failure);
+        report.errors +=
+            Cli::errorLine(Program, "cannot write " + Cli::visibleText(pngPath) + ": " + failure);
         report.allDecoded = false;
     }
 

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,33 +120,81 @@ mode_t creationMode()
     return 0666 & ~mask;
 }
 
-std::string writeReplacing(const Bytes &png, const std::string &path)
+// Past a file size limit a write then fails with EFBIG, rather than the signal ending the
+// program with its temporary file left behind.
+void ignoreFileSizeSignal()
 {
-    const std::size_t nameStart = path.rfind('/') + 1; // 0 without a folder
-    std::string temporary = path.substr(0, nameStart) + '.' + path.substr(nameStart) + ".XXXXXX";
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The folder part of `path`, "/" included; empty for a name alone.
+std::string folderOf(const std::string &path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// Writes the PNG into a new file of its own in `folder` (ending in "/", or empty): its name,
+// or nothing with errno's value in `error`. The name is short, so that it fits wherever the
+// final name does, and says whose it is.
+std::optional<std::string> writeTemporary(const std::string &folder, const Bytes &png, int &error)
+{
+    std::string temporary = folder + ".trovella-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return systemError(errno);
-    int error = ::fchmod(fd, creationMode()) == 0 ? 0 : errno;
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    error = ::fchmod(fd, creationMode()) == 0 ? 0 : errno;
     if (!error)
         error = writeAll(fd, png);
     const int closeError = closeChecked(fd);
     if (!error)
         error = closeError;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temporary.c_str());
-    return error ? systemError(error) : std::string();
+    if (!error)
+        return temporary;
+    ::unlink(temporary.c_str());
+    return std::nullopt;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `path` is a name of the file `input` is, or a symbolic link to it.
+bool reaches(const std::string &path, const std::optional<struct stat> &input)
+{
+    struct stat status;
+    return input && ((::lstat(path.c_str(), &status) == 0 && sameFile(status, *input)) ||
+                     (::stat(path.c_str(), &status) == 0 && sameFile(status, *input)));
+}
+
+std::optional<struct stat> statusOf(const std::string &path)
+{
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+std::string writeReplacing(const Bytes &png, const std::string &path,
+                           const std::optional<struct stat> &input)
+{
+    if (reaches(path, input))
+        return SameFileAsInput;
+    int error = 0;
+    const std::optional<std::string> temporary = writeTemporary(folderOf(path), png, error);
+    if (!temporary)
+        return systemError(error);
+    if (::rename(temporary->c_str(), path.c_str()) == 0)
+        return {};
+    error = errno;
+    ::unlink(temporary->c_str());
+    return systemError(error);
 }
 
 std::string fillInPlace(int fd, const Bytes &png)
 {
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return systemError(errno);
-    if (!S_ISREG(status.st_mode))
-        return "not a regular file";
     if (::ftruncate(fd, 0) != 0)
         return systemError(errno);
     if (const int error = writeAll(fd, png)) {
@@ -163,6 +213,27 @@ std::string writeInPlace(int fd, const Bytes &png)
         return failure;
     // An error that only the close reports may have cost the file its end: the client is told.
     return closeError ? systemError(closeError) : std::string();
+}
+
+// Writes the PNG over the file open at `fd`, the one at `path`: into it when it is a file made
+// for the PNG, else by replacing it. The descriptor is closed either way.
+std::string writeOver(int fd, const Bytes &png, const std::string &path,
+                      const std::optional<struct stat> &input)
+{
+    struct stat status;
+    std::string refusal;
+    if (::fstat(fd, &status) != 0)
+        refusal = systemError(errno);
+    else if (input && sameFile(status, *input))
+        refusal = SameFileAsInput;
+    else if (!S_ISREG(status.st_mode))
+        refusal = "not a regular file";
+    // A file with another link, or one holding anything, is no file made for the PNG: writing
+    // into it would change what another name shows.
+    else if (status.st_nlink == 1 && status.st_size == 0)
+        return writeInPlace(fd, png);
+    ::close(fd);
+    return refusal.empty() ? writeReplacing(png, path, input) : refusal;
 }
 
 } // namespace
@@ -204,25 +275,96 @@ Bytes encode(const PixelView &image)
     }
 }
 
-std::string write(const PixelView &image, const std::string &path, Existing existing)
+std::string write(const PixelView &image, const std::string &path, Existing existing,
+                  const std::string &input)
 {
     const Bytes png = encode(image);
     if (png.empty())
         return "out of memory";
-
-    // Past a file size limit a write then fails with EFBIG, rather than the signal ending the
-    // program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-
+    ignoreFileSizeSignal();
+    const std::optional<struct stat> source = statusOf(input);
     if (existing == Existing::Replace)
-        return writeReplacing(png, path);
+        return writeReplacing(png, path, source);
     // Opening never waits on a FIFO, and a link is not followed out of the folder.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        return error == ENOENT ? writeReplacing(png, path) : systemError(error);
+        return error == ENOENT ? writeReplacing(png, path, source) : systemError(error);
     }
-    return writeInPlace(fd, png);
+    return writeOver(fd, png, path, source);
+}
+
+NewFile::NewFile(const PixelView &image, const std::string &folder)
+    : m_folder(folder.ends_with('/') ? folder : folder + '/')
+    , m_png(encode(image))
+{
+    if (m_png.empty()) {
+        m_failure = "out of memory";
+        return;
+    }
+    ignoreFileSizeSignal();
+    int error = 0;
+    if (const std::optional<std::string> temporary = writeTemporary(m_folder, m_png, error))
+        m_temporary = *temporary;
+    else
+        m_failure = systemError(error);
+}
+
+NewFile::~NewFile()
+{
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+}
+
+NewFile::Naming NewFile::fail(int error)
+{
+    m_failure = systemError(error);
+    return Naming::Failed;
+}
+
+NewFile::Naming NewFile::nameWithoutReplacing(const std::string &name)
+{
+    if (!m_failure.empty())
+        return Naming::Failed;
+    const std::string path = m_folder + name;
+    if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        m_temporary.clear();
+        return Naming::Named;
+    }
+    if (errno == EEXIST)
+        return Naming::NameTaken;
+    // A file system without the flag (NFS) still makes a link only where there is no name.
+    if (errno != EINVAL && errno != ENOSYS)
+        return fail(errno);
+    if (::link(m_temporary.c_str(), path.c_str()) == 0) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+        return Naming::Named;
+    }
+    if (errno == EEXIST)
+        return Naming::NameTaken;
+    // Nor links (FAT): the file is made anew where there is no name, and written there.
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return fail(errno);
+    return createExclusively(path);
+}
+
+NewFile::Naming NewFile::createExclusively(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EEXIST ? Naming::NameTaken : fail(errno);
+    int error = writeAll(fd, m_png);
+    const int closeError = closeChecked(fd);
+    if (!error)
+        error = closeError;
+    if (error) {
+        ::unlink(path.c_str());
+        return fail(error);
+    }
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+    return Naming::Named;
 }
 
 } // namespace PngFile

@@ -1,49 +1,52 @@
 // ico2png IN.ico SIZE OUT.png
 // Writes the SIZE x SIZE image of an icon file as PNG, decoded by the program's own loader, for
 // the desktop's icon theme. A build tool: users' machines need nothing else to draw the icons.
+// File names are bytes, opened as given; OUT.png never replaces IN.ico, under any name.
+#include "cli/commandline.h"
+#include "cli/visibletext.h"
 #include "decoder/bytesource.h"
 #include "decoder/iconfile.h"
 #include "frmicon/cellranking.h"
-#include "pictureimage/pictureimage.h"
 #include "pngfile/pngfile.h"
 
-#include <QCoreApplication>
-#include <QFile>
-
-#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
-int fail(const QString &message)
+constexpr char Program[] = "ico2png";
+
+int fail(const std::string &name, const std::string &reason)
 {
-    std::fprintf(stderr, "ico2png: %s\n", qPrintable(message));
-    return 1;
+    Cli::printError(Program, Cli::visibleText(name) + ": " + reason);
+    return Cli::ExitFailure;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    bool sizeIsNumber = false;
-    const int size = args.size() == 4 ? args[2].toInt(&sizeIsNumber) : 0;
-    if (!sizeIsNumber || size <= 0) {
-        std::fputs("usage: ico2png IN.ico SIZE OUT.png\n", stderr);
-        return 2;
+    const std::optional<int> size = argc == 4 ? Cli::positiveNumber(argv[2]) : std::nullopt;
+    if (!size) {
+        Cli::printError(Program, "usage: ico2png IN.ico SIZE OUT.png");
+        return Cli::ExitBadUsage;
     }
+    const std::string input = argv[1];
+    const std::string output = argv[3];
 
     // The image a cell of SIZE x SIZE device pixels would pick: that size itself, if the file
     // holds it.
-    FileSource source(QFile::encodeName(args[1]).toStdString());
-    const Picture picture = CellRanking::decodeForCell(IconDecoder::IconFile(source), size);
+    FileSource source(input);
+    const Picture picture = CellRanking::decodeForCell(IconDecoder::IconFile(source), *size);
     if (!picture.isValid())
-        return fail(args[1] + u": " + errorText(picture));
-    if (picture.image.width() != size || picture.image.height() != size)
-        return fail(args[1] + u": holds no " + args[2] + u" x " + args[2] + u" image");
+        return fail(input, picture.errorText);
+    if (picture.image.width() != *size || picture.image.height() != *size) {
+        const std::string side = std::to_string(*size);
+        return fail(input, "holds no " + side + " x " + side + " image");
+    }
     const std::string failure =
-        PngFile::write(pixelView(picture.image), QFile::encodeName(args[3]).toStdString());
+        PngFile::write(pixelView(picture.image), output, PngFile::Existing::Replace, input);
     if (!failure.empty())
-        return fail(args[3] + u": cannot be written: " + QString::fromStdString(failure));
-    return 0;
+        return fail(output, "cannot be written: " + failure);
+    return Cli::ExitSuccess;
 }

@@ -5,9 +5,11 @@
 //
 // INPUT is a path or a file: URI. OUTPUT becomes a PNG of at most SIZE x SIZE pixels. On any
 // failure the exit status is 1 (2 for bad usage), one line on stderr says why and no OUTPUT is
-// written. It links no toolkit and needs no display: a file manager runs it once for each file.
+// written; an OUTPUT that is INPUT, under any name, is refused. It links no toolkit and needs no
+// display: a file manager runs it once for each file.
 
 #include "cli/commandline.h"
+#include "cli/visibletext.h"
 #include "decoder/iconcontainer.h"
 #include "pngfile/pngfile.h"
 #include "thumbnailer/inputpath.h"
@@ -21,7 +23,7 @@ constexpr char Program[] = "trovella-thumbnailer";
 
 int fail(std::string_view name, std::string_view reason)
 {
-    Cli::printError(Program, Cli::printable(name) + ": " + std::string(reason));
+    Cli::printError(Program, Cli::visibleText(name) + ": " + std::string(reason));
     return Cli::ExitFailure;
 }
 
@@ -52,8 +54,8 @@ int main(int argc, char **argv)
     if (!picture.isValid())
         return fail(input,
                     "error " + std::to_string(picture.errorNumber()) + ' ' + picture.errorText);
-    const std::string writeFailure =
-        PngFile::write(pixelView(picture.image), output, PngFile::Existing::WriteInPlace);
+    const std::string writeFailure = PngFile::write(pixelView(picture.image), output,
+                                                    PngFile::Existing::WriteInPlace, *path.path);
     if (!writeFailure.empty())
         return fail(output, "cannot write: " + writeFailure);
     return Cli::ExitSuccess;

@@ -52,7 +52,6 @@ private slots:
     void parse();
     void positiveNumber_data();
     void positiveNumber();
-    void printable();
 };
 
 void TestCommandLine::parse_data()
@@ -107,11 +106,6 @@ void TestCommandLine::positiveNumber()
     QFETCH(QString, text);
     QFETCH(int, number);
     QCOMPARE(Cli::positiveNumber(text.toStdString()).value_or(0), number);
-}
-
-void TestCommandLine::printable()
-{
-    QCOMPARE(Cli::printable("a\nb\tc\x7f\xc3\xa9"), std::string("a?b?c?\xc3\xa9"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

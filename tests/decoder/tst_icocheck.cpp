@@ -375,7 +375,9 @@ void TestIcoCheck::takesFileNamesAsBytes()
     std::fwrite(file.constData(), 1, size_t(file.size()), out);
     std::fclose(out);
     const Run run = icocheck({"--", name});
-    QCOMPARE(run.output, name + ": ok 8x8 4 bmp\n");
+    // Opened as given, shown with the bytes that are not UTF-8 as codes.
+    QCOMPARE(run.output,
+             QFile::encodeName(m_dir.path()) + "/<0xFF><0xFE>-caf<0xE9>.ico: ok 8x8 4 bmp\n");
     QCOMPARE(run.exitCode, 0);
 }
 
