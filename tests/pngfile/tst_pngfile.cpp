@@ -7,13 +7,17 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,19 +40,45 @@ QByteArray noisyIcon(int side)
 constexpr int IconSide = 64;
 constexpr rlim_t FileSizeLimit = 4096; // the PNG is about four times that
 
-// A writer's command line for an input file and an output folder; `name` is the file it makes.
+// A writer's command line for an input file and an output folder; `name` is the file it makes
+// there, unless the command names its output (OUT) otherwise.
 struct Writer
 {
-    QStringList command(const QString &input, const QString &folder) const
+    QStringList command(const QString &input, const QString &folder,
+                        const QString &output = {}) const
     {
         QStringList line = arguments;
+        line.replaceInStrings(QStringLiteral("OUT"),
+                              output.isEmpty() ? folder + u'/' + name : output);
         line.replaceInStrings(QStringLiteral("IN"), input);
         line.replaceInStrings(QStringLiteral("DIR"), folder);
         return line;
     }
+    bool takesOutput() const { return arguments.contains(QStringLiteral("OUT")); }
     QStringList arguments;
     QString name;
+    bool writesInPlace = false; // into an empty file made for it, as the thumbnailer does
 };
+
+// Every program that writes PNG files, on the noisy icon.
+QList<std::pair<const char *, Writer>> writers()
+{
+    const QString side = QString::number(IconSide);
+    return {
+        {"thumbnailer",
+         {{QStringLiteral(THUMBNAILER), QStringLiteral("-s"), side, QStringLiteral("IN"),
+           QStringLiteral("OUT")},
+          QStringLiteral("thumbnail.png"),
+          true}},
+        {"icocheck --png",
+         {{QStringLiteral(ICOCHECK), QStringLiteral("--png"), QStringLiteral("DIR"),
+           QStringLiteral("IN")},
+          QStringLiteral("noise.ico.png")}},
+        {"ico2png",
+         {{QStringLiteral(ICO2PNG), QStringLiteral("IN"), side, QStringLiteral("OUT")},
+          QStringLiteral("icon.png")}},
+    };
+}
 
 enum class Limit
 {
@@ -116,26 +146,71 @@ Outcome run(const QStringList &command, const QString &folder, Limit limit)
     return outcome;
 }
 
-// The noisy icon in a temporary folder of its own.
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+bool isPng(const QString &path)
+{
+    return contentOf(path).startsWith("\x89PNG\r\n\x1a\n");
+}
+
+// The noisy icon in a temporary folder of its own, under `name`.
 class InputIcon
 {
 public:
-    InputIcon()
+    explicit InputIcon(const QString &name = QStringLiteral("noise.ico"))
+        : m_name(name)
     {
-        QFile file(path());
-        if (!file.open(QIODevice::WriteOnly) || file.write(noisyIcon(IconSide)) <= 0)
-            qFatal("cannot write %s", qPrintable(path()));
+        writeFile(path(), noisyIcon(IconSide));
     }
-    QString path() const { return m_folder.filePath(QStringLiteral("noise.ico")); }
+    QString folder() const { return m_folder.path(); }
+    QString path() const { return m_folder.filePath(m_name); }
 
 private:
     QTemporaryDir m_folder;
+    QString m_name;
 };
 
 } // namespace
 
+// How a test makes the writer's output name reach its input.
+enum class Spelling
+{
+    SamePath,
+    DotInPath,  // DIR/./NAME
+    InputAsUri, // the input given as a file: URI, the output as its path
+    HardLink,
+    SymbolicLink,
+};
+
+// What a test leaves at the output name before the writer runs.
+enum class AtOutput
+{
+    LinkToAnotherFile,
+    EmptyWithAnotherLink,
+    EmptyMadeForIt, // as tumbler makes it
+};
+
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Limit)
+Q_DECLARE_METATYPE(Spelling)
+Q_DECLARE_METATYPE(AtOutput)
 
 class TestPngFile : public QObject
 {
@@ -145,6 +220,12 @@ private slots:
     void failsWholeLeavingNoPartialFile_data();
     void failsWholeLeavingNoPartialFile();
     void thumbnailFileTheClientMadeIsLeftEmpty();
+    void refusesToWriteOverItsInput_data();
+    void refusesToWriteOverItsInput();
+    void writesIntoNoOtherFile_data();
+    void writesIntoNoOtherFile();
+    void takesTheLongestNameAFolderAllows_data();
+    void takesTheLongestNameAFolderAllows();
 };
 
 void TestPngFile::failsWholeLeavingNoPartialFile_data()
@@ -152,21 +233,7 @@ void TestPngFile::failsWholeLeavingNoPartialFile_data()
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<Limit>("limit");
     QTest::addColumn<QByteArray>("reason");
-    const QString side = QString::number(IconSide);
-    const QList<std::pair<const char *, Writer>> writers = {
-        {"thumbnailer",
-         {{QStringLiteral(THUMBNAILER), QStringLiteral("-s"), side, QStringLiteral("IN"),
-           QStringLiteral("DIR/thumbnail.png")},
-          QStringLiteral("thumbnail.png")}},
-        {"icocheck --png",
-         {{QStringLiteral(ICOCHECK), QStringLiteral("--png"), QStringLiteral("DIR"),
-           QStringLiteral("IN")},
-          QStringLiteral("noise.ico.png")}},
-        {"ico2png",
-         {{QStringLiteral(ICO2PNG), QStringLiteral("IN"), side, QStringLiteral("DIR/icon.png")},
-          QStringLiteral("icon.png")}},
-    };
-    for (const auto &[name, writer] : writers) {
+    for (const auto &[name, writer] : writers()) {
         QTest::addRow("%s, file size limit", name)
             << writer << Limit::FileSize << QByteArray(std::strerror(EFBIG));
         QTest::addRow("%s, full file system", name)
@@ -220,6 +287,138 @@ void TestPngFile::thumbnailFileTheClientMadeIsLeftEmpty()
     QVERIFY2(limited.errors.contains(std::strerror(EFBIG)), limited.errors.constData());
     QCOMPARE(limited.leftInFolder, std::optional(QStringList{QStringLiteral("thumbnail.png")}));
     QCOMPARE(QFileInfo(thumbnail).size(), 0);
+}
+
+void TestPngFile::refusesToWriteOverItsInput_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<Spelling>("spelling");
+    const QList<std::pair<const char *, Spelling>> spellings = {
+        {"same path", Spelling::SamePath},
+        {"DIR/./NAME", Spelling::DotInPath},
+        {"input as a file: URI", Spelling::InputAsUri},
+        {"hard link", Spelling::HardLink},
+        {"symbolic link", Spelling::SymbolicLink},
+    };
+    for (const auto &[name, writer] : writers()) {
+        for (const auto &[spellingName, spelling] : spellings) {
+            // icocheck names its outputs itself; only the thumbnailer takes URIs, and it
+            // refuses a symbolic link as output whatever it leads to.
+            const bool linked =
+                spelling == Spelling::HardLink || spelling == Spelling::SymbolicLink;
+            if ((!linked && !writer.takesOutput()) ||
+                (spelling == Spelling::InputAsUri && !writer.writesInPlace) ||
+                (spelling == Spelling::SymbolicLink && writer.writesInPlace))
+                continue;
+            QTest::addRow("%s, %s", name, spellingName) << writer << spelling;
+        }
+    }
+}
+
+// Fails with one line that says so, and leaves the input and its folder as they were.
+void TestPngFile::refusesToWriteOverItsInput()
+{
+    QFETCH(Writer, writer);
+    QFETCH(Spelling, spelling);
+    const InputIcon icon;
+    const QByteArray original = contentOf(icon.path());
+    QString input = icon.path();
+    QString output = icon.path();
+    switch (spelling) {
+    case Spelling::SamePath:
+        break;
+    case Spelling::DotInPath:
+        output = icon.folder() + u"/./noise.ico"_s;
+        break;
+    case Spelling::InputAsUri:
+        input = QString::fromLatin1(QUrl::fromLocalFile(icon.path()).toEncoded());
+        break;
+    case Spelling::HardLink:
+        output = icon.folder() + u'/' + writer.name;
+        QCOMPARE(::link(QFile::encodeName(icon.path()).constData(),
+                        QFile::encodeName(output).constData()),
+                 0);
+        break;
+    case Spelling::SymbolicLink:
+        output = icon.folder() + u'/' + writer.name;
+        QVERIFY(QFile::link(icon.path(), output));
+        break;
+    }
+    const QStringList before = entriesOf(icon.folder());
+
+    const Outcome outcome =
+        run(writer.command(input, icon.folder(), output), icon.folder(), Limit::None);
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.errors.contains(": Same file as the input\n") &&
+                 outcome.errors.count('\n') == 1,
+             outcome.errors.constData());
+    QCOMPARE(contentOf(icon.path()), original);
+    QCOMPARE(outcome.leftInFolder, std::optional(before));
+}
+
+void TestPngFile::writesIntoNoOtherFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<AtOutput>("atOutput");
+    QTest::addColumn<bool>("inPlace");
+    for (const auto &[name, writer] : writers()) {
+        QTest::addRow("%s, a link to another file", name)
+            << writer << AtOutput::LinkToAnotherFile << false;
+        QTest::addRow("%s, an empty file with another link", name)
+            << writer << AtOutput::EmptyWithAnotherLink << false;
+        QTest::addRow("%s, an empty file made for it", name)
+            << writer << AtOutput::EmptyMadeForIt << writer.writesInPlace;
+    }
+}
+
+// The PNG replaces the name, and whatever another name of that file shows stays; only a file
+// made for the PNG is written in place.
+void TestPngFile::writesIntoNoOtherFile()
+{
+    QFETCH(Writer, writer);
+    QFETCH(AtOutput, atOutput);
+    QFETCH(bool, inPlace);
+    const InputIcon icon;
+    const QString output = icon.folder() + u'/' + writer.name;
+    const QString other = icon.folder() + u"/other"_s;
+    const QByteArray otherContent =
+        atOutput == AtOutput::LinkToAnotherFile ? QByteArray("another file") : QByteArray();
+    writeFile(atOutput == AtOutput::EmptyMadeForIt ? output : other, otherContent);
+    if (atOutput != AtOutput::EmptyMadeForIt)
+        QCOMPARE(
+            ::link(QFile::encodeName(other).constData(), QFile::encodeName(output).constData()), 0);
+    const ino_t made = inodeOf(output);
+
+    const Outcome outcome =
+        run(writer.command(icon.path(), icon.folder()), icon.folder(), Limit::None);
+    QVERIFY2(outcome.exitCode == 0, outcome.errors.constData());
+    QVERIFY(isPng(output));
+    QCOMPARE(inodeOf(output) == made, inPlace);
+    if (atOutput != AtOutput::EmptyMadeForIt)
+        QCOMPARE(contentOf(other), otherContent);
+}
+
+void TestPngFile::takesTheLongestNameAFolderAllows_data()
+{
+    QTest::addColumn<Writer>("writer");
+    for (const auto &[name, writer] : writers())
+        QTest::newRow(name) << writer;
+}
+
+void TestPngFile::takesTheLongestNameAFolderAllows()
+{
+    QFETCH(Writer, writer);
+    constexpr int LongestName = 255; // NAME_MAX, on every file system Linux mounts
+    const QString stem(LongestName - 4, u'n');
+    // icocheck's picture is named after its input.
+    const InputIcon icon(writer.takesOutput() ? u"noise.ico"_s : stem);
+    const QString png = stem + u".png"_s;
+    const Outcome outcome =
+        run(writer.command(icon.path(), icon.folder(), icon.folder() + u'/' + png), icon.folder(),
+            Limit::None);
+    QVERIFY2(outcome.exitCode == 0, outcome.errors.constData());
+    QVERIFY(isPng(icon.folder() + u'/' + png));
+    QCOMPARE(outcome.leftInFolder->size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPngFile)
