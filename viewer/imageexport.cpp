@@ -1,10 +1,12 @@
 #include "viewer/imageexport.h"
 
 #include "pngfile/pngfile.h"
+#include "toolkit/visiblename.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeData>
 #include <QUrl>
 
@@ -26,14 +28,25 @@ QString proposedName(const QString &iconFileName, const QImage &image, const QSt
            QString::number(image.height()) + QStringLiteral(".png");
 }
 
+namespace {
+
+// The name a file takes when `name` and the numbers before `number` are taken: `name` itself
+// for 1, else "BASE-NUMBER.png".
+QString numberedName(const QString &name, int number)
+{
+    return number == 1 ? name
+                       : QFileInfo(name).completeBaseName() + QLatin1Char('-') +
+                             QString::number(number) + QStringLiteral(".png");
+}
+
+} // namespace
+
 QString freePath(const QString &folder, const QString &name)
 {
     const QDir dir(folder);
-    const QString base = QFileInfo(name).completeBaseName();
     QString candidate = dir.filePath(name);
     for (int number = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number)
-        candidate = dir.filePath(base + QLatin1Char('-') + QString::number(number) +
-                                 QStringLiteral(".png"));
+        candidate = dir.filePath(numberedName(name, number));
     return candidate;
 }
 
@@ -48,11 +61,80 @@ PixelView pixelView(const QImage &argb32)
 
 } // namespace
 
-QString writePng(const QImage &image, const QString &path)
+QString writePng(const QImage &image, const QString &path, const QByteArray &source)
 {
     const QImage argb32 = image.convertToFormat(QImage::Format_ARGB32);
-    return QString::fromStdString(
-        PngFile::write(pixelView(argb32), QFile::encodeName(path).toStdString()));
+    return QString::fromStdString(PngFile::write(pixelView(argb32),
+                                                 QFile::encodeName(path).toStdString(),
+                                                 PngFile::Existing::Replace, source.toStdString()));
+}
+
+namespace {
+
+QString imagesCounted(qsizetype count)
+{
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" image") : QStringLiteral(" images"));
+}
+
+} // namespace
+
+QString SavedImages::text() const
+{
+    const QString into = QStringLiteral(" into ") + visibleName(folder);
+    if (stoppedAt.isEmpty())
+        return QStringLiteral("Saved ") + imagesCounted(saved) + into;
+    return QStringLiteral("Saved ") + QString::number(saved) + QStringLiteral(" of ") +
+           imagesCounted(total) + into + QStringLiteral("; stopped at ") + visibleName(stoppedAt) +
+           QStringLiteral(": ") + failure;
+}
+
+namespace {
+
+// Names that several images would share carry each one's depth.
+QStringList namesOf(const QList<NamedImage> &images)
+{
+    QHash<QString, int> uses;
+    for (const NamedImage &image : images)
+        ++uses[image.name];
+    QStringList names;
+    for (const NamedImage &image : images) {
+        names.append(uses.value(image.name) == 1
+                         ? image.name
+                         : image.name.chopped(4) + QLatin1Char('-') +
+                               QString::number(image.bitsPerPixel) + QStringLiteral("bit.png"));
+    }
+    return names;
+}
+
+// A folder that keeps gaining files still has a free name among these many.
+constexpr int MaxNumber = 100000;
+
+} // namespace
+
+SavedImages saveAll(const QList<NamedImage> &images, const QString &folder)
+{
+    SavedImages result{0, images.size(), folder, {}, {}};
+    const std::string folderPath = QFile::encodeName(folder).toStdString();
+    const QStringList names = namesOf(images);
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const QImage argb32 = images[i].image.convertToFormat(QImage::Format_ARGB32);
+        PngFile::NewFile file(pixelView(argb32), folderPath);
+        PngFile::NewFile::Naming naming = PngFile::NewFile::Naming::NameTaken;
+        for (int number = 1; number <= MaxNumber && naming == PngFile::NewFile::Naming::NameTaken;
+             ++number)
+            naming = file.nameWithoutReplacing(
+                QFile::encodeName(numberedName(names[i], number)).toStdString());
+        if (naming != PngFile::NewFile::Naming::Named) {
+            result.stoppedAt = names[i];
+            result.failure = naming == PngFile::NewFile::Naming::Failed
+                                 ? QString::fromStdString(file.failure())
+                                 : QStringLiteral("no free name");
+            return result;
+        }
+        ++result.saved;
+    }
+    return result;
 }
 
 QMimeData *mimeData(const QImage &image, const QString &file)
