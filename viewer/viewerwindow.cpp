@@ -431,11 +431,13 @@ QString ViewerWindow::choose(QFileDialog &dialog)
 
 bool ViewerWindow::write(const QImage &image, const QString &path)
 {
-    const QString failure = ImageExport::writePng(image, path);
+    const QString failure =
+        ImageExport::writePng(image, path, QFile::encodeName(QDir(m_folder).filePath(m_fileName)));
     if (failure.isEmpty())
         return true;
-    m_toolkit.messageBox(failure + QStringLiteral(" - ") + visibleName(path), MessageStyle::Stop,
-                         ProgramTitle);
+    const QString message = failure + QStringLiteral(" - ") + visibleName(path);
+    statusBar()->showMessage(QStringLiteral("Not saved: ") + message);
+    m_toolkit.messageBox(message, MessageStyle::Stop, ProgramTitle);
     return false;
 }
 
@@ -464,23 +466,17 @@ void ViewerWindow::saveAllImages()
     const QString folder = choose(dialog);
     if (folder.isEmpty())
         return;
-    int saved = 0;
+    QList<ImageExport::NamedImage> images;
     const QList<IconSection> &sections = m_model->images().sections();
     for (qsizetype section = 0; section < sections.size(); ++section) {
         for (qsizetype image = 0; image < sections[section].images.size(); ++image) {
             const IconImage &icon = sections[section].images[image];
-            if (!icon.isSound())
-                continue;
-            const QString name = m_model->proposedName({section, image});
-            if (!write(icon.image, ImageExport::freePath(folder, name)))
-                return;
-            ++saved;
+            if (icon.isSound())
+                images.append({icon.image, m_model->proposedName({section, image}),
+                               icon.form ? icon.form->bitsPerPixel : 0});
         }
     }
-    statusBar()->showMessage(
-        QStringLiteral("Saved ") + QString::number(saved) +
-        (saved == 1 ? QStringLiteral(" image into ") : QStringLiteral(" images into ")) +
-        visibleName(folder));
+    statusBar()->showMessage(ImageExport::saveAll(images, folder).text());
 }
 
 void ViewerWindow::copyImage()

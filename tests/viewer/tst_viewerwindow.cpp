@@ -320,7 +320,8 @@ void TestViewerWindow::aSaveThatFailsSaysWhy()
                                  u"Trovella Viewer"_s);
     viewer.action(u"saveImage"_s).trigger();
     viewer.toolkit.verifyDone();
-    QCOMPARE(viewer.window.statusBar()->currentMessage(), u"4 images"_s);
+    QCOMPARE(viewer.window.statusBar()->currentMessage(),
+             u"Not saved: Not a directory - "_s + target);
 }
 
 void TestViewerWindow::savesEveryImageIntoAFolder()
@@ -332,18 +333,19 @@ void TestViewerWindow::savesEveryImageIntoAFolder()
     QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
     QVERIFY(QDir(viewer.folder.path()).mkdir(u"out"_s));
     const QDir out(viewer.folder.filePath(u"out"_s));
-    QVERIFY(QFile(out.filePath(u"test-32x32.png"_s)).open(QIODevice::WriteOnly));
+    QVERIFY(QFile(out.filePath(u"test-32x32-4bit.png"_s)).open(QIODevice::WriteOnly));
     viewer.expectFileDialog(
         [](QFileDialog &dialog) { QCOMPARE(dialog.fileMode(), QFileDialog::Directory); },
         out.path());
     QTest::keyClick(&viewer.list(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     viewer.toolkit.verifyDone();
-    QCOMPARE(out.entryList(QDir::Files), (QStringList{u"test-16x16.png"_s, u"test-32x32-2.png"_s,
-                                                      u"test-32x32-3.png"_s, u"test-32x32.png"_s}));
-    QCOMPARE(QFileInfo(out.filePath(u"test-32x32.png"_s)).size(), 0); // not replaced
-    QVERIFY(samePixels(readPng(out.filePath(u"test-32x32-2.png"_s)), entries[0].image));
+    QCOMPARE(out.entryList(QDir::Files),
+             (QStringList{u"test-16x16.png"_s, u"test-32x32-32bit.png"_s,
+                          u"test-32x32-4bit-2.png"_s, u"test-32x32-4bit.png"_s}));
+    QCOMPARE(QFileInfo(out.filePath(u"test-32x32-4bit.png"_s)).size(), 0); // not replaced
+    QVERIFY(samePixels(readPng(out.filePath(u"test-32x32-4bit-2.png"_s)), entries[0].image));
     QVERIFY(samePixels(readPng(out.filePath(u"test-16x16.png"_s)), entries[1].image));
-    QVERIFY(samePixels(readPng(out.filePath(u"test-32x32-3.png"_s)), entries[3].image));
+    QVERIFY(samePixels(readPng(out.filePath(u"test-32x32-32bit.png"_s)), entries[3].image));
     QCOMPARE(viewer.window.statusBar()->currentMessage(), u"Saved 3 images into "_s + out.path());
 }
 
