@@ -8,9 +8,13 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -168,39 +172,70 @@ void TestSaveAll::stopsAtAFailureAndSaysWhy()
              QStringList{u"test-16x16.png"_s});
 }
 
-// Another program creates the very names Save All takes, as fast as it can, while it saves:
-// nothing of the other's is replaced, and the count is what Save All made.
+// Makes another program's file under the first free name of "BASE.png", "BASE-2.png" … :
+// whether it did.
+bool createTheirsUnderFreeName(const QDir &folder, const QString &base)
+{
+    for (int number = 1; number < 100000; ++number) {
+        const QString name =
+            number == 1 ? QString(base + u".png"_s) : u"%1-%2.png"_s.arg(base).arg(number);
+        if (createTheirs(folder, name))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Another program watches the folder and, each time Save All starts a file there, creates the
+// first free name Save All would take for it: nothing of the other's is replaced, and the count
+// is what Save All made.
 void TestSaveAll::takesTheNextFreeNameWhileAnotherProgramCreatesThem()
 {
-    constexpr int Images = 40;
+    constexpr int Images = 6;
     QTemporaryDir folder;
     const QDir dir(folder.path());
     QList<ImageExport::NamedImage> images;
+    // Two names, each taken again and again, "test-1024x1024-32bit.png" and the like; large
+    // enough that writing one gives the other program time to act.
     for (int i = 0; i < Images; ++i)
-        images.append(named({16 + i % 2, 8})); // two names, each taken again and again
+        images.append(noise(1024 + i % 2));
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_CREATE) >=
+            0);
+    std::atomic<bool> started = false;
     std::atomic<bool> done = false;
-    std::atomic<int> created = 0;
+    int created = 0;
     std::thread other([&] {
-        for (int number = 1; !done && number < 100000; ++number) {
-            for (const QString &base : {u"test-16x16"_s, u"test-17x17"_s}) {
-                const QString name =
-                    number == 1 ? QString(base + u".png"_s) : u"%1-%2.png"_s.arg(base).arg(number);
-                created += createTheirs(dir, name) ? 1 : 0;
+        started = true;
+        alignas(inotify_event) char events[4096];
+        while (!done) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 10) <= 0)
+                continue;
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->len > 0 && std::string_view(event->name).starts_with(".trovella-"))
+                    for (const QString &base :
+                         {u"test-1024x1024-32bit"_s, u"test-1025x1025-32bit"_s})
+                        created += createTheirsUnderFreeName(dir, base) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
             }
         }
     });
-    // Save All starts behind the other, walks past its names faster than it makes them, and
-    // meets it where it is creating them.
-    while (created < 50)
+    while (!started)
         std::this_thread::yield();
     const ImageExport::SavedImages result = ImageExport::saveAll(images, folder.path());
     done = true;
     other.join();
+    ::close(watch);
 
     QCOMPARE(result.text(), u"Saved %1 images into %2"_s.arg(Images).arg(folder.path()));
     QCOMPARE(checkFolder(dir, images), Images);
+    QVERIFY(created > 0); // while Save All ran
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden).size(), created + Images);
-    QVERIFY(created > 50); // still creating while Save All ran
 }
 
 QTEST_MAIN(TestSaveAll)
