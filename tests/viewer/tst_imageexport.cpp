@@ -94,7 +94,7 @@ int checkFolder(const QDir &folder, const QList<ImageExport::NamedImage> &images
 
 } // namespace
 
-class TestSaveAll : public QObject
+class TestImageExport : public QObject
 {
     Q_OBJECT
 
@@ -103,9 +103,11 @@ private slots:
     void namesAndNeverReplaces();
     void stopsAtAFailureAndSaysWhy();
     void takesTheNextFreeNameWhileAnotherProgramCreatesThem();
+    void savedImageNeverReplacesItsIconFile_data();
+    void savedImageNeverReplacesItsIconFile();
 };
 
-void TestSaveAll::namesAndNeverReplaces_data()
+void TestImageExport::namesAndNeverReplaces_data()
 {
     QTest::addColumn<QList<Image>>("images");
     QTest::addColumn<QStringList>("there"); // files of another program's, already there
@@ -124,7 +126,7 @@ void TestSaveAll::namesAndNeverReplaces_data()
                                  << QStringList{u"test-16x16-3.png"_s, u"test-32x32-2.png"_s};
 }
 
-void TestSaveAll::namesAndNeverReplaces()
+void TestImageExport::namesAndNeverReplaces()
 {
     QFETCH(QList<Image>, images);
     QFETCH(QStringList, there);
@@ -148,7 +150,7 @@ void TestSaveAll::namesAndNeverReplaces()
 }
 
 // Says how many it saved before what stopped it, and leaves no partial file.
-void TestSaveAll::stopsAtAFailureAndSaysWhy()
+void TestImageExport::stopsAtAFailureAndSaysWhy()
 {
     QTemporaryDir folder;
     const QString missing = folder.filePath(u"missing"_s);
@@ -190,7 +192,7 @@ bool createTheirsUnderFreeName(const QDir &folder, const QString &base)
 // Another program watches the folder and, each time Save All starts a file there, creates the
 // first free name Save All would take for it: nothing of the other's is replaced, and the count
 // is what Save All made.
-void TestSaveAll::takesTheNextFreeNameWhileAnotherProgramCreatesThem()
+void TestImageExport::takesTheNextFreeNameWhileAnotherProgramCreatesThem()
 {
     constexpr int Images = 6;
     QTemporaryDir folder;
@@ -238,5 +240,31 @@ void TestSaveAll::takesTheNextFreeNameWhileAnotherProgramCreatesThem()
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden).size(), created + Images);
 }
 
-QTEST_MAIN(TestSaveAll)
-#include "tst_saveall.moc"
+void TestImageExport::savedImageNeverReplacesItsIconFile_data()
+{
+    QTest::addColumn<QString>("target"); // in the icon file's folder
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("the icon file") << u"test.ico"_s << false;
+    QTest::newRow("DIR/./NAME") << u"./test.ico"_s << false;
+    QTest::newRow("a hard link to it") << u"saved.png"_s << true;
+}
+
+void TestImageExport::savedImageNeverReplacesItsIconFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, hardLink);
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QString icon = dir.filePath(u"test.ico"_s);
+    QVERIFY(createTheirs(dir, u"test.ico"_s));
+    const QString path = dir.filePath(target);
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(icon).constData(), QFile::encodeName(path).constData()),
+                 0);
+    QCOMPARE(ImageExport::writePng(named({16, 8}).image, path, QFile::encodeName(icon)),
+             u"Same file as the input"_s);
+    QCOMPARE(contentOf(icon), theirs(u"test.ico"_s));
+}
+
+QTEST_MAIN(TestImageExport)
+#include "tst_imageexport.moc"
