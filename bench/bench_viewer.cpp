@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -92,17 +93,20 @@ void readImages(benchmark::State &state, const QByteArray &path)
     state.counters["MiB"] = double(pixelBytes) / (1024 * 1024);
 }
 
-// The window as the session fills it once the file is read: the images handed over, the window
-// fitted to them and its first frame painted.
+// The window as it fills once the file is read: the images handed over, the window fitted to
+// them and its first frame painted.
 void showWindow(benchmark::State &state, const QByteArray &path)
 {
     SilentToolkit toolkit;
     for (auto _ : state) {
         state.PauseTiming();
-        IconImages images = IconImages::read(path);
+        const IconImages images = IconImages::read(path);
         state.ResumeTiming();
-        ViewerWindow window(toolkit, path);
-        window.showImages(std::move(images));
+        ViewerWindow window(toolkit, [&images](const QByteArray &) { return images; });
+        QEventLoop shown;
+        QObject::connect(&window, &ViewerWindow::fileShown, &shown, &QEventLoop::quit);
+        window.open({path});
+        shown.exec();
         window.show();
         benchmark::DoNotOptimize(window.grab());
     }
