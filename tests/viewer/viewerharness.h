@@ -22,6 +22,9 @@ namespace ViewerFixtures {
 
 struct Viewer
 {
+    // The window as it starts without a file.
+    Viewer() { window.show(); }
+
     explicit Viewer(const QByteArray &content, const QString &name = QStringLiteral("test.ico"))
         : path(folder.write(name, content))
     {
