@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -669,7 +670,12 @@ void ViewerWindow::dragShownImage()
 
 void ViewerWindow::openChosenFiles()
 {
-    QFileDialog dialog(this, QStringLiteral("Open"), m_folder,
+    // Where the file shown is, else where the file opened last is, else at home.
+    const QStringList recent = m_recent->paths();
+    const QString folder = !m_folder.isEmpty() ? m_folder
+                           : !recent.isEmpty() ? QFileInfo(recent.constFirst()).absolutePath()
+                                               : QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Open"), folder,
                        QStringLiteral("Icons, cursors and programs (*.ico *.cur *.ani *.exe *.dll "
                                       "*.icl *.ocx *.cpl *.scr *.sys *.mui);;All files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
