@@ -170,7 +170,6 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     setCentralWidget(m_splitter);
     setAcceptDrops(true);
     buildMenus();
-    buildPlayback();
     statusBar();
     connect(m_watcher, &FileChangeWatcher::changed, this, &ViewerWindow::fileChanged);
     connect(m_watcher, &FileChangeWatcher::removed, this, &ViewerWindow::fileRemoved);
@@ -212,6 +211,7 @@ void ViewerWindow::buildMenus()
     m_nextFile->setObjectName(QStringLiteral("nextFile"));
     m_nextFile->setShortcut(QKeySequence(Qt::Key_PageDown));
 
+    buildPlayback();
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About Trovella Viewer"), this, &ViewerWindow::showAbout)
         ->setObjectName(QStringLiteral("about"));
