@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -110,8 +109,8 @@ QString imageCountText(const IconImages &images)
 ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     : QMainWindow(parent)
     , m_toolkit(toolkit)
-    , m_read(read ? std::move(read) : ImageReader(&IconImages::read))
     , m_files(new OpenFileList(this))
+    , m_reader(new ShownFileReader(*m_files, std::move(read), this))
     , m_watcher(new FileChangeWatcher(this))
     , m_recent(new RecentFiles(this))
     , m_splitter(new QSplitter(this))
@@ -130,7 +129,7 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     m_fileList->setTextElideMode(Qt::ElideMiddle);
     connect(m_fileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() != shownRow())
+                if (current.isValid() && current.row() != m_reader->shownRow())
                     showFile(current.row());
             });
 
@@ -172,6 +171,7 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     setAcceptDrops(true);
     buildMenus();
     statusBar();
+    connect(m_reader, &ShownFileReader::shownFileRead, this, &ViewerWindow::showShownFile);
     connect(m_watcher, &FileChangeWatcher::changed, this, &ViewerWindow::fileChanged);
     connect(m_watcher, &FileChangeWatcher::removed, this, &ViewerWindow::fileRemoved);
     connect(m_recent, &RecentFiles::changed, this, &ViewerWindow::updateRecentMenu);
@@ -203,12 +203,12 @@ void ViewerWindow::buildMenus()
     buildViewMenu(menuBar()->addMenu(QStringLiteral("&View")));
 
     QMenu *go = menuBar()->addMenu(QStringLiteral("&Go"));
-    m_previousFile =
-        go->addAction(QStringLiteral("&Previous File"), this, [this] { showFile(shownRow() - 1); });
+    m_previousFile = go->addAction(QStringLiteral("&Previous File"), this,
+                                   [this] { showFile(m_reader->shownRow() - 1); });
     m_previousFile->setObjectName(QStringLiteral("previousFile"));
     m_previousFile->setShortcut(QKeySequence(Qt::Key_PageUp));
-    m_nextFile =
-        go->addAction(QStringLiteral("&Next File"), this, [this] { showFile(shownRow() + 1); });
+    m_nextFile = go->addAction(QStringLiteral("&Next File"), this,
+                               [this] { showFile(m_reader->shownRow() + 1); });
     m_nextFile->setObjectName(QStringLiteral("nextFile"));
     m_nextFile->setShortcut(QKeySequence(Qt::Key_PageDown));
 
@@ -357,17 +357,12 @@ void ViewerWindow::buildPlayback()
     updatePlayback();
 }
 
-int ViewerWindow::shownRow() const
-{
-    return m_files->rowOf(*m_shownKey);
-}
-
 void ViewerWindow::showFile(int row)
 {
     if (row < 0 || row >= m_files->rowCount())
         return;
-    m_chosen.reset();
-    *m_shownKey = m_files->file(row).key;
+    m_kept.reset();
+    m_reader->setShownRow(row);
     m_fileList->setCurrentIndex(m_files->index(row));
     m_files->touch(row);
     const QFileInfo file(QFile::decodeName(m_files->file(row).path));
@@ -380,7 +375,7 @@ void ViewerWindow::showFile(int row)
 
 void ViewerWindow::showShownFile()
 {
-    const int row = shownRow();
+    const int row = m_reader->shownRow();
     const OpenFileList::File &file = m_files->file(row);
     if (file.images) {
         showImages(*file.images);
@@ -389,53 +384,12 @@ void ViewerWindow::showShownFile()
         return;
     }
     showMessage(QStringLiteral("Reading ") + visibleName(m_fileName) + QStringLiteral("…"));
-    if (file.reading == OpenFileList::Reading::None)
-        read(row);
-}
-
-void ViewerWindow::read(int row)
-{
-    m_files->setReading(row, OpenFileList::Reading::UnderWay);
-    const OpenFileList::File &file = m_files->file(row);
-    auto *reading = new QFutureWatcher<std::optional<IconImages>>(this);
-    connect(reading, &QFutureWatcherBase::finished, this, [this, reading, key = file.key] {
-        // A read the window drops as it closes gives none.
-        if (reading->future().resultCount() > 0)
-            fileRead(key, reading->result());
-        reading->deleteLater();
-    });
-    // Holding Page Down passes over files: those left before their turn are not read.
-    reading->setFuture(m_reader
-                           .start([read = m_read, path = file.path, key = file.key,
-                                   shown = m_shownKey]() -> std::optional<IconImages> {
-                               if (*shown != key)
-                                   return std::nullopt;
-                               return read(path);
-                           })
-                           .future);
-}
-
-void ViewerWindow::fileRead(quint64 key, std::optional<IconImages> images)
-{
-    const int row = m_files->rowOf(key);
-    if (row < 0)
-        return; // closed meanwhile
-    const OpenFileList::Reading reading = m_files->file(row).reading;
-    m_files->setReading(row, OpenFileList::Reading::None);
-    // A file left before it was read is read again when shown: it keeps no pixels unseen.
-    if (key != *m_shownKey)
-        return;
-    if (!images || reading == OpenFileList::Reading::Stale) {
-        read(row);
-        return;
-    }
-    m_files->setImages(row, std::move(*images));
-    showShownFile();
+    m_reader->readShown();
 }
 
 void ViewerWindow::showEmptyWindow()
 {
-    *m_shownKey = 0;
+    m_reader->showNone();
     m_fileName.clear();
     m_folder.clear();
     setWindowTitle(ProgramTitle);
@@ -477,32 +431,10 @@ void ViewerWindow::clearImages()
     updatePlayback();
 }
 
-std::optional<ImagePlace> ViewerWindow::placeToChoose(const IconImages &images) const
-{
-    if (m_chosen) {
-        const QList<IconSection> &sections = images.sections();
-        const auto sameForm = [this](const IconImage &image) {
-            return image.isSound() && image.form == m_chosen->form;
-        };
-        // Its own section first, then any other.
-        QList<qsizetype> order{m_chosen->section};
-        for (qsizetype section = 0; section < sections.size(); ++section)
-            order << section;
-        for (const qsizetype section : order) {
-            if (section >= sections.size())
-                continue;
-            const QList<IconImage> &candidates = sections[section].images;
-            const auto found = std::find_if(candidates.cbegin(), candidates.cend(), sameForm);
-            if (found != candidates.cend())
-                return ImagePlace{section, found - candidates.cbegin()};
-        }
-    }
-    return images.firstShown();
-}
-
 void ViewerWindow::showList(IconImages images)
 {
-    const std::optional<ImagePlace> first = placeToChoose(images);
+    const std::optional<ImagePlace> kept = m_kept ? m_kept->placeIn(images) : std::nullopt;
+    const std::optional<ImagePlace> first = kept ? kept : images.firstShown();
     const QString count = imageCountText(images);
     const IconImages::Kind kind = images.kind();
     clearImages();
@@ -614,7 +546,7 @@ void ViewerWindow::updateActions()
     m_save->setEnabled(place && m_model->image(*place).isSound());
     m_copy->setEnabled(m_save->isEnabled());
     m_saveAll->setEnabled(listed);
-    const int row = shownRow();
+    const int row = m_reader->shownRow();
     m_reload->setEnabled(row >= 0);
     m_close->setEnabled(row >= 0);
     m_previousFile->setEnabled(row > 0);
@@ -709,24 +641,19 @@ void ViewerWindow::openChosenFiles()
 
 void ViewerWindow::reload()
 {
-    const int row = shownRow();
-    if (row < 0)
+    if (m_reader->shownRow() < 0)
         return;
     if (const std::optional<ImagePlace> place = m_model ? imageInSight() : std::nullopt;
         place && m_model->image(*place).form)
-        m_chosen = ChosenImage{place->section, *m_model->image(*place).form};
-    m_files->dropImages(row);
+        m_kept = KeptSelection{place->section, *m_model->image(*place).form};
     // The window goes on showing the file as it was until it has been read again.
-    if (m_files->file(row).reading == OpenFileList::Reading::None)
-        read(row);
-    else
-        m_files->setReading(row, OpenFileList::Reading::Stale);
+    m_reader->rereadShown();
 }
 
 void ViewerWindow::fileChanged(const QString &path)
 {
     for (const int row : m_files->rowsOf(path)) {
-        if (row == shownRow())
+        if (row == m_reader->shownRow())
             reload();
         else
             m_files->dropImages(row);
@@ -737,7 +664,7 @@ void ViewerWindow::fileRemoved(const QString &path)
 {
     for (const int row : m_files->rowsOf(path)) {
         m_files->dropImages(row);
-        if (row == shownRow())
+        if (row == m_reader->shownRow())
             showMessage(visibleName(m_fileName) +
                         QStringLiteral("\nThe file is no longer there: it has been deleted, "
                                        "moved or renamed. It shows again when it is back."));
@@ -746,11 +673,11 @@ void ViewerWindow::fileRemoved(const QString &path)
 
 void ViewerWindow::closeShownFile()
 {
-    const int row = shownRow();
+    const int row = m_reader->shownRow();
     if (row < 0)
         return;
     m_watcher->unwatch(QFile::decodeName(m_files->file(row).path));
-    *m_shownKey = 0;
+    m_reader->showNone();
     {
         // The list's current file moves with the removal; the window chooses what it shows.
         const QSignalBlocker quiet(m_fileList->selectionModel());

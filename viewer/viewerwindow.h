@@ -1,15 +1,13 @@
 #pragma once
 
-#include "toolkit/workerthread.h"
 #include "viewer/backdrop.h"
 #include "viewer/iconimages.h"
+#include "viewer/keptselection.h"
+#include "viewer/shownfilereader.h"
 
 #include <QByteArrayList>
 #include <QMainWindow>
 
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <optional>
 
 class AnimationPane;
@@ -28,9 +26,6 @@ class QStackedWidget;
 class QToolBar;
 class RecentFiles;
 class Toolkit;
-
-// How the window reads a file: IconImages::read, or in tests a reader that waits.
-using ImageReader = std::function<IconImages(const QByteArray &path)>;
 
 // The viewer's window: the files opened together, listed beside the images of the one shown.
 // Every image of that file stands with its facts, the largest sound one of the file's main icon
@@ -69,14 +64,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // An image chosen before the file is read again, which is chosen again when the file still
-    // holds one of its size and depth.
-    struct ChosenImage
-    {
-        qsizetype section = 0;
-        StoredForm form;
-    };
-
     void buildMenus();
     void buildFileMenu(QMenu *menu);
     void buildViewMenu(QMenu *menu);
@@ -84,15 +71,11 @@ private:
     void updateRecentMenu();
     void showFile(int row);
     void showShownFile();
-    void read(int row);
-    // The file's images, or none when the file was no longer shown when its turn came.
-    void fileRead(quint64 key, std::optional<IconImages> images);
     void showEmptyWindow();
     void showImages(IconImages images);
     void showMessage(const QString &text);
     void showList(IconImages images);
     void clearImages();
-    std::optional<ImagePlace> placeToChoose(const IconImages &images) const;
     void showAnimation();
     void fitToImages();
     void updateActions();
@@ -105,7 +88,6 @@ private:
     void dragShownImage();
     // The image an animated cursor shows, or the one selected; none when neither has one.
     std::optional<ImagePlace> imageInSight() const;
-    int shownRow() const;
     void openChosenFiles();
     void reload();
     void fileChanged(const QString &path);
@@ -126,15 +108,12 @@ private:
     void setHotSpotsShown(bool shown);
 
     Toolkit &m_toolkit;
-    ImageReader m_read;
-    WorkerThread m_reader;
     OpenFileList *m_files;
+    ShownFileReader *m_reader;
     FileChangeWatcher *m_watcher;
     RecentFiles *m_recent;
-    // The file shown, 0 for none; the reading thread passes over a file no longer shown.
-    std::shared_ptr<std::atomic<quint64>> m_shownKey = std::make_shared<std::atomic<quint64>>(0);
-    std::optional<ChosenImage> m_chosen;
-    bool m_fitted = false; // the window has taken the size of the first file's images
+    std::optional<KeptSelection> m_kept; // chosen again when the file shown is read again
+    bool m_fitted = false;               // the window has taken the size of the first file's images
     QString m_fileName;
     QString m_folder; // the shown file's folder, where saving starts
     QSplitter *m_splitter;
