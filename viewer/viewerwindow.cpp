@@ -13,10 +13,12 @@
 #include "viewer/imagelistmodel.h"
 #include "viewer/imagelistview.h"
 #include "viewer/openfilelist.h"
+#include "viewer/playbackcontrols.h"
 #include "viewer/recentfiles.h"
+#include "viewer/recentfilesmenu.h"
+#include "viewer/vieweractions.h"
 #include "viewer/zoomsteps.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -40,7 +42,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     , m_content(new QWidget(m_pages))
     , m_list(new ImageListView(m_content))
     , m_delegate(new ImageDelegate(m_list))
+    , m_actions(
+          new ViewerActions(*this, *m_recent, m_delegate->backdrop(), m_delegate->hotSpotsShown()))
+    , m_playback(new PlaybackControls(*m_actions))
 {
     m_fileList->setObjectName(QStringLiteral("files"));
     m_fileList->setAccessibleName(QStringLiteral("Files"));
@@ -169,13 +173,11 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     setCentralWidget(m_splitter);
     setAcceptDrops(true);
-    buildMenus();
+    connectActions();
     statusBar();
     connect(m_reader, &ShownFileReader::shownFileRead, this, &ViewerWindow::showShownFile);
     connect(m_watcher, &FileChangeWatcher::changed, this, &ViewerWindow::fileChanged);
     connect(m_watcher, &FileChangeWatcher::removed, this, &ViewerWindow::fileRemoved);
-    connect(m_recent, &RecentFiles::changed, this, &ViewerWindow::updateRecentMenu);
-    updateRecentMenu();
     showEmptyWindow();
     resize(640, 420);
 }
@@ -191,170 +193,36 @@ void ViewerWindow::open(const QByteArrayList &paths)
         showFile(first);
 }
 
-void ViewerWindow::buildMenus()
+void ViewerWindow::connectActions()
 {
-    buildFileMenu(menuBar()->addMenu(QStringLiteral("&File")));
-
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    m_copy = edit->addAction(QStringLiteral("&Copy"), this, &ViewerWindow::copyImage);
-    m_copy->setObjectName(QStringLiteral("copyImage"));
-    m_copy->setShortcut(QKeySequence::Copy);
-
-    buildViewMenu(menuBar()->addMenu(QStringLiteral("&View")));
-
-    QMenu *go = menuBar()->addMenu(QStringLiteral("&Go"));
-    m_previousFile = go->addAction(QStringLiteral("&Previous File"), this,
-                                   [this] { showFile(m_reader->shownRow() - 1); });
-    m_previousFile->setObjectName(QStringLiteral("previousFile"));
-    m_previousFile->setShortcut(QKeySequence(Qt::Key_PageUp));
-    m_nextFile = go->addAction(QStringLiteral("&Next File"), this,
-                               [this] { showFile(m_reader->shownRow() + 1); });
-    m_nextFile->setObjectName(QStringLiteral("nextFile"));
-    m_nextFile->setShortcut(QKeySequence(Qt::Key_PageDown));
-
-    buildPlayback();
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("&About Trovella Viewer"), this, &ViewerWindow::showAbout)
-        ->setObjectName(QStringLiteral("about"));
-}
-
-void ViewerWindow::buildFileMenu(QMenu *file)
-{
-    QAction *open = file->addAction(QStringLiteral("&Open…"), this, &ViewerWindow::openChosenFiles);
-    open->setObjectName(QStringLiteral("open"));
-    open->setShortcut(QKeySequence::Open);
-    m_recentMenu = file->addMenu(QStringLiteral("Open &Recent"));
-    m_recentMenu->setObjectName(QStringLiteral("openRecent"));
-    m_reload = file->addAction(QStringLiteral("R&eload"), this, &ViewerWindow::reload);
-    m_reload->setObjectName(QStringLiteral("reload"));
-    m_reload->setShortcut(QKeySequence(Qt::Key_F5));
-    file->addSeparator();
-    m_save = file->addAction(QStringLiteral("&Save Image as PNG…"), this, &ViewerWindow::saveImage);
-    m_save->setObjectName(QStringLiteral("saveImage"));
-    m_save->setShortcut(QKeySequence::Save);
+    connect(m_actions->open, &QAction::triggered, this, &ViewerWindow::openChosenFiles);
+    connect(m_actions->openRecent, &RecentFilesMenu::fileChosen, this,
+            [this](const QString &path) { open({QFile::encodeName(path)}); });
+    connect(m_actions->reload, &QAction::triggered, this, &ViewerWindow::reload);
+    connect(m_actions->save, &QAction::triggered, this, &ViewerWindow::saveImage);
     // Enter on the selected image saves it, as it opens an item elsewhere; in the file list it
     // does not.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *enter = new QShortcut(QKeySequence(key), m_list);
         enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, m_save, &QAction::trigger);
+        connect(enter, &QShortcut::activated, m_actions->save, &QAction::trigger);
     }
-    m_saveAll =
-        file->addAction(QStringLiteral("Save &All Images…"), this, &ViewerWindow::saveAllImages);
-    m_saveAll->setObjectName(QStringLiteral("saveAllImages"));
-    m_saveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    file->addSeparator();
-    m_close = file->addAction(QStringLiteral("&Close"), this, &ViewerWindow::closeShownFile);
-    m_close->setObjectName(QStringLiteral("closeFile"));
-    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    QAction *quit = file->addAction(QStringLiteral("&Quit"), qApp, &QApplication::closeAllWindows);
-    quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-}
-
-void ViewerWindow::buildViewMenu(QMenu *view)
-{
-    m_zoomIn = view->addAction(QStringLiteral("Zoom &In"), this, [this] { zoomBy(true); });
-    m_zoomIn->setObjectName(QStringLiteral("zoomIn"));
-    m_zoomIn->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    m_zoomOut = view->addAction(QStringLiteral("Zoom &Out"), this, [this] { zoomBy(false); });
-    m_zoomOut->setObjectName(QStringLiteral("zoomOut"));
-    m_zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    m_actualSize = view->addAction(QStringLiteral("&Actual Size"), this,
-                                   [this] { zoomTo(ZoomSteps::Steps[0]); });
-    m_actualSize->setObjectName(QStringLiteral("actualSize"));
-    m_actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    m_zoomToFit = view->addAction(QStringLiteral("Zoom to &Fit"), this, &ViewerWindow::zoomToFit);
-    m_zoomToFit->setObjectName(QStringLiteral("zoomToFit"));
-    view->addSeparator();
-    auto *backdrops = new QActionGroup(this);
-    const struct
-    {
-        const char *text;
-        const char *name;
-        Backdrop backdrop;
-    } choices[] = {
-        {"&Checkerboard Background", "checkerboard", Backdrop::Checkerboard},
-        {"&Light Background", "lightBackground", Backdrop::Light},
-        {"&Dark Background", "darkBackground", Backdrop::Dark},
-    };
-    int key = Qt::Key_1;
-    for (const auto &choice : choices) {
-        QAction *action =
-            view->addAction(QString::fromLatin1(choice.text), this,
-                            [this, backdrop = choice.backdrop] { setBackdrop(backdrop); });
-        action->setObjectName(QString::fromLatin1(choice.name));
-        action->setCheckable(true);
-        action->setChecked(choice.backdrop == m_delegate->backdrop());
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
-        backdrops->addAction(action);
-    }
-    view->addSeparator();
-    m_hotSpots =
-        view->addAction(QStringLiteral("Show &Hot Spot"), this, &ViewerWindow::setHotSpotsShown);
-    m_hotSpots->setObjectName(QStringLiteral("showHotSpot"));
-    m_hotSpots->setCheckable(true);
-    m_hotSpots->setChecked(m_delegate->hotSpotsShown());
-    m_hotSpots->setShortcut(QKeySequence(Qt::Key_H));
-}
-
-void ViewerWindow::updateRecentMenu()
-{
-    m_recentMenu->clear();
-    const QStringList paths = m_recent->paths();
-    for (qsizetype index = 0; index < paths.size(); ++index) {
-        const QString &path = paths[index];
-        // The first nine are chosen by their number.
-        const QString number =
-            index < 9 ? QLatin1Char('&') + QString::number(index + 1) : QString::number(index + 1);
-        QAction *action = m_recentMenu->addAction(
-            number + QLatin1Char(' ') + visibleName(QFileInfo(path).fileName()), this,
-            [this, path] { open({QFile::encodeName(path)}); });
-        action->setToolTip(visibleName(path));
-        action->setStatusTip(visibleName(path));
-    }
-    if (!paths.isEmpty()) {
-        m_recentMenu->addSeparator();
-        m_recentMenu->addAction(QStringLiteral("&Clear List"), m_recent, &RecentFiles::clear);
-    }
-    m_recentMenu->setEnabled(!paths.isEmpty());
-}
-
-void ViewerWindow::buildPlayback()
-{
-    // Only an animated cursor plays: the menu and the tool bar show for one alone.
-    m_playMenu = menuBar()->addMenu(QStringLiteral("&Play"));
-    m_playMenu->menuAction()->setVisible(false);
-    m_playBar = addToolBar(QStringLiteral("Play"));
-    m_playBar->setObjectName(QStringLiteral("playBar"));
-    m_playBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_playBar->setMovable(false);
-    m_playBar->setVisible(false);
-    const auto add = [this](const QString &text, const char *name, QStyle::StandardPixmap icon,
-                            const QKeySequence &key) {
-        QAction *action = m_playMenu->addAction(style()->standardIcon(icon), text);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        m_playBar->addAction(action);
-        return action;
-    };
-    m_playPause = add(QStringLiteral("&Play"), "playPause", QStyle::SP_MediaPlay, Qt::Key_Space);
-    m_previousStep = add(QStringLiteral("Pre&vious Step"), "previousStep",
-                         QStyle::SP_MediaSeekBackward, Qt::CTRL | Qt::Key_Left);
-    m_nextStep = add(QStringLiteral("&Next Step"), "nextStep", QStyle::SP_MediaSeekForward,
-                     Qt::CTRL | Qt::Key_Right);
-    connect(m_playPause, &QAction::triggered, this,
-            [this] { m_animation->player().setPlaying(!m_animation->player().isPlaying()); });
-    connect(m_previousStep, &QAction::triggered, this, [this] {
-        m_animation->player().pause();
-        m_animation->player().showPreviousStep();
-    });
-    connect(m_nextStep, &QAction::triggered, this, [this] {
-        m_animation->player().pause();
-        m_animation->player().showNextStep();
-    });
-    updatePlayback();
+    connect(m_actions->saveAll, &QAction::triggered, this, &ViewerWindow::saveAllImages);
+    connect(m_actions->close, &QAction::triggered, this, &ViewerWindow::closeShownFile);
+    connect(m_actions->quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    connect(m_actions->copy, &QAction::triggered, this, &ViewerWindow::copyImage);
+    connect(m_actions->zoomIn, &QAction::triggered, this, [this] { zoomBy(true); });
+    connect(m_actions->zoomOut, &QAction::triggered, this, [this] { zoomBy(false); });
+    connect(m_actions->actualSize, &QAction::triggered, this,
+            [this] { zoomTo(ZoomSteps::Steps[0]); });
+    connect(m_actions->zoomToFit, &QAction::triggered, this, &ViewerWindow::zoomToFit);
+    connect(m_actions, &ViewerActions::backdropChosen, this, &ViewerWindow::setBackdrop);
+    connect(m_actions->hotSpots, &QAction::triggered, this, &ViewerWindow::setHotSpotsShown);
+    connect(m_actions->previousFile, &QAction::triggered, this,
+            [this] { showFile(m_reader->shownRow() - 1); });
+    connect(m_actions->nextFile, &QAction::triggered, this,
+            [this] { showFile(m_reader->shownRow() + 1); });
+    connect(m_actions->about, &QAction::triggered, this, &ViewerWindow::showAbout);
 }
 
 void ViewerWindow::showFile(int row)
@@ -421,14 +289,12 @@ void ViewerWindow::clearImages()
 {
     delete m_animation;
     m_animation = nullptr;
-    m_playMenu->menuAction()->setVisible(false);
-    m_playBar->setVisible(false);
+    m_playback->setPane(nullptr);
     QItemSelectionModel *selection = m_list->selectionModel();
     m_list->setModel(nullptr);
     delete selection;
     delete m_model;
     m_model = nullptr;
-    updatePlayback();
 }
 
 void ViewerWindow::showList(IconImages images)
@@ -475,13 +341,6 @@ void ViewerWindow::showAnimation()
     picture.setBackdrop(m_delegate->backdrop());
     picture.setHotSpotShown(m_delegate->hotSpotsShown());
     connect(&picture, &FramePicture::dragRequested, this, &ViewerWindow::dragShownImage);
-    // On the picture itself, the arrow keys step as well.
-    for (QAction *action : {m_previousStep, m_nextStep}) {
-        const Qt::Key key = action == m_nextStep ? Qt::Key_Right : Qt::Key_Left;
-        auto *shortcut = new QShortcut(QKeySequence(key), &picture);
-        shortcut->setContext(Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
-    }
     AnimationPlayer &player = m_animation->player();
     connect(m_animation, &AnimationPane::shownImageChanged, this, [this] {
         if (m_animation->player().isPlaying())
@@ -492,11 +351,8 @@ void ViewerWindow::showAnimation()
     connect(&player, &AnimationPlayer::playingChanged, this, [this](bool playing) {
         if (!playing)
             selectShownImage();
-        updatePlayback();
     });
-    m_playMenu->menuAction()->setVisible(true);
-    m_playBar->setVisible(true);
-    updatePlayback();
+    m_playback->setPane(m_animation);
 }
 
 void ViewerWindow::fitToImages()
@@ -506,8 +362,10 @@ void ViewerWindow::fitToImages()
     // Around the list: its frame, the bars above and below it (the window has not laid out the
     // tool bar just shown), and its scroll bar. The list keeps room for its scroll bar, and
     // wraps a row that fills it exactly; the file list stands beside it.
-    QSize around(frame, frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
-                            (m_playBar->isVisibleTo(this) ? m_playBar->sizeHint().height() : 0));
+    QSize around(
+        frame,
+        frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
+            (m_actions->playBar->isVisibleTo(this) ? m_actions->playBar->sizeHint().height() : 0));
     around.rwidth() += m_list->verticalScrollBar()->sizeHint().width() + 1;
     if (m_animation)
         around.rheight() += m_animation->sizeHint().height() + m_content->layout()->spacing();
@@ -543,31 +401,20 @@ void ViewerWindow::updateActions()
 {
     const bool listed = m_model && m_pages->currentWidget() == m_content;
     const std::optional<ImagePlace> place = listed ? imageInSight() : std::nullopt;
-    m_save->setEnabled(place && m_model->image(*place).isSound());
-    m_copy->setEnabled(m_save->isEnabled());
-    m_saveAll->setEnabled(listed);
+    m_actions->save->setEnabled(place && m_model->image(*place).isSound());
+    m_actions->copy->setEnabled(m_actions->save->isEnabled());
+    m_actions->saveAll->setEnabled(listed);
     const int row = m_reader->shownRow();
-    m_reload->setEnabled(row >= 0);
-    m_close->setEnabled(row >= 0);
-    m_previousFile->setEnabled(row > 0);
-    m_nextFile->setEnabled(row >= 0 && row + 1 < m_files->rowCount());
+    m_actions->reload->setEnabled(row >= 0);
+    m_actions->close->setEnabled(row >= 0);
+    m_actions->previousFile->setEnabled(row > 0);
+    m_actions->nextFile->setEnabled(row >= 0 && row + 1 < m_files->rowCount());
     const std::optional<int> zoom = m_delegate->zoom();
-    m_zoomIn->setEnabled(listed && zoom != ZoomSteps::Steps[std::size(ZoomSteps::Steps) - 1]);
-    m_zoomOut->setEnabled(listed && zoom != ZoomSteps::Steps[0]);
-    m_actualSize->setEnabled(listed);
-    m_zoomToFit->setEnabled(m_save->isEnabled());
-}
-
-void ViewerWindow::updatePlayback()
-{
-    const bool playing = m_animation && m_animation->player().isPlaying();
-    m_playPause->setText(playing ? QStringLiteral("&Pause") : QStringLiteral("&Play"));
-    m_playPause->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    // One step has nothing to play.
-    const bool steps = m_animation && m_animation->player().steps().size() > 1;
-    for (QAction *action : {m_playPause, m_previousStep, m_nextStep})
-        action->setEnabled(steps);
+    m_actions->zoomIn->setEnabled(listed &&
+                                  zoom != ZoomSteps::Steps[std::size(ZoomSteps::Steps) - 1]);
+    m_actions->zoomOut->setEnabled(listed && zoom != ZoomSteps::Steps[0]);
+    m_actions->actualSize->setEnabled(listed);
+    m_actions->zoomToFit->setEnabled(m_actions->save->isEnabled());
 }
 
 std::optional<ImagePlace> ViewerWindow::imageInSight() const

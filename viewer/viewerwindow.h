@@ -16,16 +16,15 @@ class ImageDelegate;
 class ImageListModel;
 class ImageListView;
 class OpenFileList;
-class QAction;
+class PlaybackControls;
 class QFileDialog;
 class QLabel;
 class QListView;
-class QMenu;
 class QSplitter;
 class QStackedWidget;
-class QToolBar;
 class RecentFiles;
 class Toolkit;
+class ViewerActions;
 
 // The viewer's window: the files opened together, listed beside the images of the one shown.
 // Every image of that file stands with its facts, the largest sound one of the file's main icon
@@ -64,11 +63,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void buildMenus();
-    void buildFileMenu(QMenu *menu);
-    void buildViewMenu(QMenu *menu);
-    void buildPlayback();
-    void updateRecentMenu();
+    void connectActions();
     void showFile(int row);
     void showShownFile();
     void showEmptyWindow();
@@ -79,7 +74,6 @@ private:
     void showAnimation();
     void fitToImages();
     void updateActions();
-    void updatePlayback();
     // The animation stops on the image it shows, which the list then selects: what is saved,
     // copied or dragged is the image in sight.
     void holdStill();
@@ -128,22 +122,6 @@ private:
     // The list's selection follows the animation, and the animation the user's choice: a
     // change the window makes itself is no choice.
     bool m_selectingShown = false;
-    QMenu *m_recentMenu = nullptr;
-    QAction *m_reload = nullptr;
-    QAction *m_save = nullptr;
-    QAction *m_saveAll = nullptr;
-    QAction *m_close = nullptr;
-    QAction *m_copy = nullptr;
-    QAction *m_zoomIn = nullptr;
-    QAction *m_zoomOut = nullptr;
-    QAction *m_actualSize = nullptr;
-    QAction *m_zoomToFit = nullptr;
-    QAction *m_hotSpots = nullptr;
-    QAction *m_previousFile = nullptr;
-    QAction *m_nextFile = nullptr;
-    QMenu *m_playMenu = nullptr;
-    QToolBar *m_playBar = nullptr;
-    QAction *m_playPause = nullptr;
-    QAction *m_previousStep = nullptr;
-    QAction *m_nextStep = nullptr;
+    ViewerActions *m_actions;
+    PlaybackControls *m_playback;
 };
