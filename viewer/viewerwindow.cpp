@@ -6,12 +6,11 @@
 #include "viewer/animationplayer.h"
 #include "viewer/countedtext.h"
 #include "viewer/filechangewatcher.h"
-#include "viewer/framepicture.h"
 #include "viewer/iconimages.h"
-#include "viewer/imagedelegate.h"
 #include "viewer/imageexport.h"
 #include "viewer/imagelistmodel.h"
 #include "viewer/imagelistview.h"
+#include "viewer/imagespane.h"
 #include "viewer/openfilelist.h"
 #include "viewer/playbackcontrols.h"
 #include "viewer/recentfiles.h"
@@ -20,10 +19,8 @@
 #include "viewer/zoomsteps.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QClipboard>
 #include <QDir>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -34,9 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScopedValueRollback>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -45,14 +40,11 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 const QString ProgramTitle = QStringLiteral("Trovella Viewer");
 // The file list's width beside the images.
 constexpr int FileListWidth = 200;
-// Room a tile keeps around its picture, as the delegate lays it out.
-constexpr int TileMargin = 8;
 
 const QString EmptyText =
     QStringLiteral("No file is open.\n\nOpen an icon, cursor, animated cursor or program with "
@@ -118,11 +110,9 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     , m_fileList(new QListView(m_splitter))
     , m_pages(new QStackedWidget(m_splitter))
     , m_message(new QLabel(m_pages))
-    , m_content(new QWidget(m_pages))
-    , m_list(new ImageListView(m_content))
-    , m_delegate(new ImageDelegate(m_list))
+    , m_images(new ImagesPane(m_pages))
     , m_actions(
-          new ViewerActions(*this, *m_recent, m_delegate->backdrop(), m_delegate->hotSpotsShown()))
+          new ViewerActions(*this, *m_recent, m_images->backdrop(), m_images->hotSpotsShown()))
     , m_playback(new PlaybackControls(*m_actions))
 {
     m_fileList->setObjectName(QStringLiteral("files"));
@@ -147,26 +137,8 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     m_message->setFocusPolicy(Qt::StrongFocus);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_list->setObjectName(QStringLiteral("images"));
-    m_list->setAccessibleName(QStringLiteral("Images"));
-    m_list->setItemDelegate(m_delegate);
-    m_list->setFlow(QListView::LeftToRight);
-    // Rows as wide as the window: no image is out of sight to the side.
-    m_list->setWrapping(true);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setMovement(QListView::Static);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setDragDropMode(QAbstractItemView::DragOnly);
-    m_list->setDefaultDropAction(Qt::CopyAction);
-
-    auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->addWidget(m_list, 1);
-
     m_pages->addWidget(m_message);
-    m_pages->addWidget(m_content);
+    m_pages->addWidget(m_images);
     m_splitter->addWidget(m_fileList);
     m_splitter->addWidget(m_pages);
     m_splitter->setStretchFactor(1, 1);
@@ -175,6 +147,8 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     setAcceptDrops(true);
     connectActions();
     statusBar();
+    connect(m_images, &ImagesPane::imageInSightChanged, this, &ViewerWindow::updateActions);
+    connect(m_images, &ImagesPane::animationChanged, m_playback, &PlaybackControls::setPane);
     connect(m_reader, &ShownFileReader::shownFileRead, this, &ViewerWindow::showShownFile);
     connect(m_watcher, &FileChangeWatcher::changed, this, &ViewerWindow::fileChanged);
     connect(m_watcher, &FileChangeWatcher::removed, this, &ViewerWindow::fileRemoved);
@@ -203,7 +177,7 @@ void ViewerWindow::connectActions()
     // Enter on the selected image saves it, as it opens an item elsewhere; in the file list it
     // does not.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *enter = new QShortcut(QKeySequence(key), m_list);
+        auto *enter = new QShortcut(QKeySequence(key), &m_images->list());
         enter->setContext(Qt::WidgetShortcut);
         connect(enter, &QShortcut::activated, m_actions->save, &QAction::trigger);
     }
@@ -211,13 +185,24 @@ void ViewerWindow::connectActions()
     connect(m_actions->close, &QAction::triggered, this, &ViewerWindow::closeShownFile);
     connect(m_actions->quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
     connect(m_actions->copy, &QAction::triggered, this, &ViewerWindow::copyImage);
-    connect(m_actions->zoomIn, &QAction::triggered, this, [this] { zoomBy(true); });
-    connect(m_actions->zoomOut, &QAction::triggered, this, [this] { zoomBy(false); });
-    connect(m_actions->actualSize, &QAction::triggered, this,
-            [this] { zoomTo(ZoomSteps::Steps[0]); });
-    connect(m_actions->zoomToFit, &QAction::triggered, this, &ViewerWindow::zoomToFit);
-    connect(m_actions, &ViewerActions::backdropChosen, this, &ViewerWindow::setBackdrop);
-    connect(m_actions->hotSpots, &QAction::triggered, this, &ViewerWindow::setHotSpotsShown);
+    connect(m_actions->zoomIn, &QAction::triggered, this, [this] {
+        m_images->zoomBy(true);
+        updateActions();
+    });
+    connect(m_actions->zoomOut, &QAction::triggered, this, [this] {
+        m_images->zoomBy(false);
+        updateActions();
+    });
+    connect(m_actions->actualSize, &QAction::triggered, this, [this] {
+        m_images->zoomTo(ZoomSteps::Steps[0]);
+        updateActions();
+    });
+    connect(m_actions->zoomToFit, &QAction::triggered, this, [this] {
+        m_images->zoomToFit();
+        updateActions();
+    });
+    connect(m_actions, &ViewerActions::backdropChosen, m_images, &ImagesPane::setBackdrop);
+    connect(m_actions->hotSpots, &QAction::triggered, m_images, &ImagesPane::setHotSpotsShown);
     connect(m_actions->previousFile, &QAction::triggered, this,
             [this] { showFile(m_reader->shownRow() - 1); });
     connect(m_actions->nextFile, &QAction::triggered, this,
@@ -276,7 +261,7 @@ void ViewerWindow::showImages(IconImages images)
 
 void ViewerWindow::showMessage(const QString &text)
 {
-    clearImages();
+    m_images->clear();
     m_message->setText(text);
     m_pages->setCurrentWidget(m_message);
     if (!m_fileList->hasFocus())
@@ -285,37 +270,16 @@ void ViewerWindow::showMessage(const QString &text)
     updateActions();
 }
 
-void ViewerWindow::clearImages()
-{
-    delete m_animation;
-    m_animation = nullptr;
-    m_playback->setPane(nullptr);
-    QItemSelectionModel *selection = m_list->selectionModel();
-    m_list->setModel(nullptr);
-    delete selection;
-    delete m_model;
-    m_model = nullptr;
-}
-
 void ViewerWindow::showList(IconImages images)
 {
     const std::optional<ImagePlace> kept = m_kept ? m_kept->placeIn(images) : std::nullopt;
     const std::optional<ImagePlace> first = kept ? kept : images.firstShown();
     const QString count = imageCountText(images);
-    const IconImages::Kind kind = images.kind();
-    clearImages();
-    m_model = new ImageListModel(std::move(images), m_fileName, this);
-    m_list->setModel(m_model);
-    if (kind == IconImages::Kind::AnimatedCursor)
-        showAnimation();
-    const std::optional<ImagePlace> shown =
-        m_animation && m_animation->shownImage() ? m_animation->shownImage() : first;
-    m_list->setCurrentIndex(m_model->indexOf(shown.value_or(ImagePlace())));
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ViewerWindow::imageChosen);
-    m_pages->setCurrentWidget(m_content);
+    const std::optional<ImagePlace> shown = m_images->show(std::move(images), m_fileName, first);
+    AnimationPane *animation = m_images->animation();
+    m_pages->setCurrentWidget(m_images);
     if (!m_fileList->hasFocus())
-        m_list->setFocus();
+        m_images->list().setFocus();
     statusBar()->showMessage(count);
     // The window takes the size of the first file's images; later files leave it as the user
     // has it.
@@ -325,83 +289,31 @@ void ViewerWindow::showList(IconImages images)
     // Selecting the image scrolled the list as far as the window was small before; the
     // section's heading shows above it.
     if (shown)
-        m_list->scrollTo(m_model->sectionStart(shown->section), QAbstractItemView::PositionAtTop);
+        m_images->showSectionOf(*shown);
     updateActions();
-    if (m_animation && m_animation->player().steps().size() > 1)
-        m_animation->player().play();
-}
-
-void ViewerWindow::showAnimation()
-{
-    m_animation = new AnimationPane(*m_model, m_content);
-    m_animation->setObjectName(QStringLiteral("animation"));
-    // The list takes the room the picture leaves.
-    qobject_cast<QBoxLayout *>(m_content->layout())->insertWidget(0, m_animation, 0);
-    FramePicture &picture = m_animation->picture();
-    picture.setBackdrop(m_delegate->backdrop());
-    picture.setHotSpotShown(m_delegate->hotSpotsShown());
-    connect(&picture, &FramePicture::dragRequested, this, &ViewerWindow::dragShownImage);
-    AnimationPlayer &player = m_animation->player();
-    connect(m_animation, &AnimationPane::shownImageChanged, this, [this] {
-        if (m_animation->player().isPlaying())
-            updateActions();
-        else
-            selectShownImage();
-    });
-    connect(&player, &AnimationPlayer::playingChanged, this, [this](bool playing) {
-        if (!playing)
-            selectShownImage();
-    });
-    m_playback->setPane(m_animation);
+    if (animation && animation->player().steps().size() > 1)
+        animation->player().play();
 }
 
 void ViewerWindow::fitToImages()
 {
     const QSize largest = screen() ? screen()->availableSize() * 9 / 10 : QSize(1024, 768);
-    const int frame = 2 * m_list->frameWidth();
-    // Around the list: its frame, the bars above and below it (the window has not laid out the
-    // tool bar just shown), and its scroll bar. The list keeps room for its scroll bar, and
-    // wraps a row that fills it exactly; the file list stands beside it.
-    QSize around(
-        frame,
-        frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
+    // Around the images: the bars above and below them (the window has not laid out the tool
+    // bar just shown), and the file list beside them.
+    const QSize around(
+        FileListWidth + m_splitter->handleWidth(),
+        menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
             (m_actions->playBar->isVisibleTo(this) ? m_actions->playBar->sizeHint().height() : 0));
-    around.rwidth() += m_list->verticalScrollBar()->sizeHint().width() + 1;
-    if (m_animation)
-        around.rheight() += m_animation->sizeHint().height() + m_content->layout()->spacing();
-    around.rwidth() += FileListWidth + m_splitter->handleWidth();
-    // The tiles as the list lays them out in the largest window: a row each heading, the
-    // images in rows below it, as many as fit when the list wraps.
-    const int rowWidth = largest.width() - around.width();
-    QSize content(0, 0);
-    QSize row(0, 0);
-    const auto endRow = [&] {
-        content = QSize(std::max(content.width(), row.width()), content.height() + row.height());
-        row = QSize(0, 0);
-    };
-    for (int index = 0; index < m_model->rowCount(); ++index) {
-        const QModelIndex item = m_model->index(index);
-        const QSize tile = m_list->sizeHintForIndex(item);
-        if (item.data(ImageListModel::HeadingRole).toBool()) {
-            endRow();
-            content.rheight() += tile.height();
-            continue;
-        }
-        if (row.width() > 0 && row.width() + tile.width() > rowWidth)
-            endRow();
-        row = QSize(row.width() + tile.width(), std::max(row.height(), tile.height()));
-    }
-    endRow();
+    const QSize images = m_images->fittingSize(largest.width() - around.width());
     // Room for the files to come too, which may be larger.
-    resize((content + around).expandedTo(QSize(800, 560)).boundedTo(largest));
+    resize((images + around).expandedTo(QSize(800, 560)).boundedTo(largest));
     m_splitter->setSizes({FileListWidth, width() - FileListWidth});
 }
 
 void ViewerWindow::updateActions()
 {
-    const bool listed = m_model && m_pages->currentWidget() == m_content;
-    const std::optional<ImagePlace> place = listed ? imageInSight() : std::nullopt;
-    m_actions->save->setEnabled(place && m_model->image(*place).isSound());
+    const bool listed = m_images->model() && m_pages->currentWidget() == m_images;
+    m_actions->save->setEnabled(listed && m_images->soundImageInSight());
     m_actions->copy->setEnabled(m_actions->save->isEnabled());
     m_actions->saveAll->setEnabled(listed);
     const int row = m_reader->shownRow();
@@ -409,61 +321,12 @@ void ViewerWindow::updateActions()
     m_actions->close->setEnabled(row >= 0);
     m_actions->previousFile->setEnabled(row > 0);
     m_actions->nextFile->setEnabled(row >= 0 && row + 1 < m_files->rowCount());
-    const std::optional<int> zoom = m_delegate->zoom();
+    const std::optional<int> zoom = m_images->zoom();
     m_actions->zoomIn->setEnabled(listed &&
                                   zoom != ZoomSteps::Steps[std::size(ZoomSteps::Steps) - 1]);
     m_actions->zoomOut->setEnabled(listed && zoom != ZoomSteps::Steps[0]);
     m_actions->actualSize->setEnabled(listed);
     m_actions->zoomToFit->setEnabled(m_actions->save->isEnabled());
-}
-
-std::optional<ImagePlace> ViewerWindow::imageInSight() const
-{
-    return m_animation ? m_animation->shownImage() : m_model->placeOf(m_list->currentIndex());
-}
-
-void ViewerWindow::holdStill()
-{
-    if (m_animation)
-        m_animation->player().pause();
-}
-
-void ViewerWindow::selectShownImage()
-{
-    const std::optional<ImagePlace> shown = m_animation->shownImage();
-    const QScopedValueRollback selecting(m_selectingShown, true);
-    m_list->setCurrentIndex(shown ? m_model->indexOf(*shown)
-                                  : m_model->sectionStart(m_animation->shownFrame()));
-    updateActions();
-}
-
-void ViewerWindow::imageChosen()
-{
-    if (m_animation && !m_selectingShown) {
-        // The image chosen shows in place of the animation, which stops there.
-        const QModelIndex current = m_list->currentIndex();
-        if (const std::optional<qsizetype> frame = m_model->sectionOf(current)) {
-            const std::optional<ImagePlace> place = m_model->placeOf(current);
-            m_animation->showChoice(*frame, place ? std::optional(place->image) : std::nullopt);
-        }
-        m_animation->player().pause();
-    }
-    updateActions();
-}
-
-void ViewerWindow::dragShownImage()
-{
-    holdStill();
-    const std::optional<ImagePlace> shown = imageInSight();
-    if (!shown)
-        return;
-    QMimeData *data = m_model->mimeData({m_model->indexOf(*shown)});
-    if (!data)
-        return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(QPixmap::fromImage(m_model->image(*shown).image));
-    drag->exec(Qt::CopyAction);
 }
 
 void ViewerWindow::openChosenFiles()
@@ -490,9 +353,9 @@ void ViewerWindow::reload()
 {
     if (m_reader->shownRow() < 0)
         return;
-    if (const std::optional<ImagePlace> place = m_model ? imageInSight() : std::nullopt;
-        place && m_model->image(*place).form)
-        m_kept = KeptSelection{place->section, *m_model->image(*place).form};
+    if (const std::optional<ImagePlace> place = m_images->imageInSight();
+        place && m_images->model()->image(*place).form)
+        m_kept = KeptSelection{place->section, *m_images->model()->image(*place).form};
     // The window goes on showing the file as it was until it has been read again.
     m_reader->rereadShown();
 }
@@ -548,36 +411,6 @@ void ViewerWindow::showAbout()
     m_toolkit.showModal(about);
 }
 
-void ViewerWindow::zoomTo(int devicePixels)
-{
-    m_delegate->setZoom(devicePixels);
-    m_list->doItemsLayout();
-    if (m_list->currentIndex().isValid())
-        m_list->scrollTo(m_list->currentIndex());
-    updateActions();
-}
-
-void ViewerWindow::zoomBy(bool in)
-{
-    const std::optional<ImagePlace> place = m_model ? imageInSight() : std::nullopt;
-    // From what the selected image is shown at.
-    const int now = m_delegate->zoom().value_or(
-        place ? ImageDelegate::devicePixelsPerPixel(m_model->image(*place).image.size(),
-                                                    m_list->devicePixelRatioF())
-              : ZoomSteps::Steps[0]);
-    zoomTo(in ? ZoomSteps::larger(now) : ZoomSteps::smaller(now));
-}
-
-void ViewerWindow::zoomToFit()
-{
-    const std::optional<ImagePlace> place = m_model ? imageInSight() : std::nullopt;
-    if (!place || !m_model->image(*place).isSound())
-        return;
-    const QSize room = m_list->viewport()->size() - QSize(2 * TileMargin, 2 * TileMargin);
-    zoomTo(ZoomSteps::fitting(m_model->image(*place).image.size(),
-                              (QSizeF(room) * m_list->devicePixelRatioF()).toSize()));
-}
-
 void ViewerWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     // An image dragged out of the window is no file to open.
@@ -596,14 +429,6 @@ void ViewerWindow::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     open(paths);
-}
-
-void ViewerWindow::setHotSpotsShown(bool shown)
-{
-    m_delegate->setHotSpotsShown(shown);
-    m_list->viewport()->update();
-    if (m_animation)
-        m_animation->picture().setHotSpotShown(shown);
 }
 
 QString ViewerWindow::choose(QFileDialog &dialog)
@@ -628,16 +453,17 @@ bool ViewerWindow::write(const QImage &image, const QString &path)
 
 void ViewerWindow::saveImage()
 {
-    holdStill();
-    const std::optional<ImagePlace> place = imageInSight();
-    if (!place || !m_model->image(*place).isSound())
+    m_images->holdStill();
+    const std::optional<ImagePlace> place = m_images->soundImageInSight();
+    if (!place)
         return;
-    const QImage &image = m_model->image(*place).image;
+    const ImageListModel &model = *m_images->model();
+    const QImage &image = model.image(*place).image;
     QFileDialog dialog(this, QStringLiteral("Save Image as PNG"), m_folder,
                        QStringLiteral("PNG images (*.png)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(m_model->proposedName(*place));
+    dialog.selectFile(model.proposedName(*place));
     const QString path = choose(dialog);
     if (!path.isEmpty() && write(image, path))
         statusBar()->showMessage(QStringLiteral("Saved ") + visibleName(path));
@@ -651,13 +477,14 @@ void ViewerWindow::saveAllImages()
     const QString folder = choose(dialog);
     if (folder.isEmpty())
         return;
+    const ImageListModel &model = *m_images->model();
     QList<ImageExport::NamedImage> images;
-    const QList<IconSection> &sections = m_model->images().sections();
+    const QList<IconSection> &sections = model.images().sections();
     for (qsizetype section = 0; section < sections.size(); ++section) {
         for (qsizetype image = 0; image < sections[section].images.size(); ++image) {
             const IconImage &icon = sections[section].images[image];
             if (icon.isSound())
-                images.append({icon.image, m_model->proposedName({section, image}),
+                images.append({icon.image, model.proposedName({section, image}),
                                icon.form ? icon.form->bitsPerPixel : 0});
         }
     }
@@ -666,17 +493,8 @@ void ViewerWindow::saveAllImages()
 
 void ViewerWindow::copyImage()
 {
-    holdStill();
-    const std::optional<ImagePlace> place = imageInSight();
-    if (place && m_model->image(*place).isSound())
+    m_images->holdStill();
+    if (const std::optional<ImagePlace> place = m_images->soundImageInSight())
         QGuiApplication::clipboard()->setMimeData(
-            ImageExport::mimeData(m_model->image(*place).image));
-}
-
-void ViewerWindow::setBackdrop(Backdrop backdrop)
-{
-    m_delegate->setBackdrop(backdrop);
-    m_list->viewport()->update();
-    if (m_animation)
-        m_animation->picture().setBackdrop(backdrop);
+            ImageExport::mimeData(m_images->model()->image(*place).image));
 }

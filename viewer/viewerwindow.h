@@ -1,6 +1,5 @@
 #pragma once
 
-#include "viewer/backdrop.h"
 #include "viewer/iconimages.h"
 #include "viewer/keptselection.h"
 #include "viewer/shownfilereader.h"
@@ -10,11 +9,8 @@
 
 #include <optional>
 
-class AnimationPane;
 class FileChangeWatcher;
-class ImageDelegate;
-class ImageListModel;
-class ImageListView;
+class ImagesPane;
 class OpenFileList;
 class PlaybackControls;
 class QFileDialog;
@@ -70,27 +66,14 @@ private:
     void showImages(IconImages images);
     void showMessage(const QString &text);
     void showList(IconImages images);
-    void clearImages();
-    void showAnimation();
     void fitToImages();
     void updateActions();
-    // The animation stops on the image it shows, which the list then selects: what is saved,
-    // copied or dragged is the image in sight.
-    void holdStill();
-    void selectShownImage();
-    void imageChosen();
-    void dragShownImage();
-    // The image an animated cursor shows, or the one selected; none when neither has one.
-    std::optional<ImagePlace> imageInSight() const;
     void openChosenFiles();
     void reload();
     void fileChanged(const QString &path);
     void fileRemoved(const QString &path);
     void closeShownFile();
     void showAbout();
-    void zoomTo(int devicePixels);
-    void zoomBy(bool in);
-    void zoomToFit();
     // Shows the dialog through the toolkit: the chosen path, or empty when the user cancels.
     QString choose(QFileDialog &dialog);
     // Writes the image; false, having told the user why, when that fails.
@@ -98,8 +81,6 @@ private:
     void saveImage();
     void saveAllImages();
     void copyImage();
-    void setBackdrop(Backdrop backdrop);
-    void setHotSpotsShown(bool shown);
 
     Toolkit &m_toolkit;
     OpenFileList *m_files;
@@ -114,14 +95,7 @@ private:
     QListView *m_fileList;
     QStackedWidget *m_pages;
     QLabel *m_message;
-    QWidget *m_content; // the list, and an animated cursor's pane above it
-    ImageListView *m_list;
-    ImageDelegate *m_delegate;
-    ImageListModel *m_model = nullptr;
-    AnimationPane *m_animation = nullptr;
-    // The list's selection follows the animation, and the animation the user's choice: a
-    // change the window makes itself is no choice.
-    bool m_selectingShown = false;
+    ImagesPane *m_images;
     ViewerActions *m_actions;
     PlaybackControls *m_playback;
 };
