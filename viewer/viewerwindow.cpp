@@ -5,21 +5,21 @@
 #include "viewer/animationpane.h"
 #include "viewer/animationplayer.h"
 #include "viewer/countedtext.h"
+#include "viewer/exportcommands.h"
 #include "viewer/filechangewatcher.h"
 #include "viewer/iconimages.h"
-#include "viewer/imageexport.h"
 #include "viewer/imagelistmodel.h"
 #include "viewer/imagelistview.h"
 #include "viewer/imagespane.h"
 #include "viewer/openfilelist.h"
 #include "viewer/playbackcontrols.h"
+#include "viewer/programtitle.h"
 #include "viewer/recentfiles.h"
 #include "viewer/recentfilesmenu.h"
 #include "viewer/vieweractions.h"
 #include "viewer/zoomsteps.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -42,7 +42,6 @@
 #include <algorithm>
 
 namespace {
-const QString ProgramTitle = QStringLiteral("Trovella Viewer");
 // The file list's width beside the images.
 constexpr int FileListWidth = 200;
 
@@ -114,6 +113,7 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     , m_actions(
           new ViewerActions(*this, *m_recent, m_images->backdrop(), m_images->hotSpotsShown()))
     , m_playback(new PlaybackControls(*m_actions))
+    , m_export(new ExportCommands(toolkit, *this, *m_images))
 {
     m_fileList->setObjectName(QStringLiteral("files"));
     m_fileList->setAccessibleName(QStringLiteral("Files"));
@@ -173,7 +173,8 @@ void ViewerWindow::connectActions()
     connect(m_actions->openRecent, &RecentFilesMenu::fileChosen, this,
             [this](const QString &path) { open({QFile::encodeName(path)}); });
     connect(m_actions->reload, &QAction::triggered, this, &ViewerWindow::reload);
-    connect(m_actions->save, &QAction::triggered, this, &ViewerWindow::saveImage);
+    connect(m_actions->save, &QAction::triggered, this,
+            [this] { m_export->saveImage(m_folder, m_fileName); });
     // Enter on the selected image saves it, as it opens an item elsewhere; in the file list it
     // does not.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -181,10 +182,11 @@ void ViewerWindow::connectActions()
         enter->setContext(Qt::WidgetShortcut);
         connect(enter, &QShortcut::activated, m_actions->save, &QAction::trigger);
     }
-    connect(m_actions->saveAll, &QAction::triggered, this, &ViewerWindow::saveAllImages);
+    connect(m_actions->saveAll, &QAction::triggered, this,
+            [this] { m_export->saveAllImages(m_folder); });
     connect(m_actions->close, &QAction::triggered, this, &ViewerWindow::closeShownFile);
     connect(m_actions->quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
-    connect(m_actions->copy, &QAction::triggered, this, &ViewerWindow::copyImage);
+    connect(m_actions->copy, &QAction::triggered, m_export, &ExportCommands::copyImage);
     connect(m_actions->zoomIn, &QAction::triggered, this, [this] {
         m_images->zoomBy(true);
         updateActions();
@@ -429,72 +431,4 @@ void ViewerWindow::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     open(paths);
-}
-
-QString ViewerWindow::choose(QFileDialog &dialog)
-{
-    m_toolkit.showModal(dialog);
-    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
-bool ViewerWindow::write(const QImage &image, const QString &path)
-{
-    const QString failure =
-        ImageExport::writePng(image, path, QFile::encodeName(QDir(m_folder).filePath(m_fileName)));
-    if (failure.isEmpty())
-        return true;
-    const QString message = failure + QStringLiteral(" - ") + visibleName(path);
-    statusBar()->showMessage(QStringLiteral("Not saved: ") + message);
-    m_toolkit.messageBox(message, MessageStyle::Stop, ProgramTitle);
-    return false;
-}
-
-void ViewerWindow::saveImage()
-{
-    m_images->holdStill();
-    const std::optional<ImagePlace> place = m_images->soundImageInSight();
-    if (!place)
-        return;
-    const ImageListModel &model = *m_images->model();
-    const QImage &image = model.image(*place).image;
-    QFileDialog dialog(this, QStringLiteral("Save Image as PNG"), m_folder,
-                       QStringLiteral("PNG images (*.png)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(model.proposedName(*place));
-    const QString path = choose(dialog);
-    if (!path.isEmpty() && write(image, path))
-        statusBar()->showMessage(QStringLiteral("Saved ") + visibleName(path));
-}
-
-void ViewerWindow::saveAllImages()
-{
-    QFileDialog dialog(this, QStringLiteral("Save All Images into a Folder"), m_folder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    const QString folder = choose(dialog);
-    if (folder.isEmpty())
-        return;
-    const ImageListModel &model = *m_images->model();
-    QList<ImageExport::NamedImage> images;
-    const QList<IconSection> &sections = model.images().sections();
-    for (qsizetype section = 0; section < sections.size(); ++section) {
-        for (qsizetype image = 0; image < sections[section].images.size(); ++image) {
-            const IconImage &icon = sections[section].images[image];
-            if (icon.isSound())
-                images.append({icon.image, model.proposedName({section, image}),
-                               icon.form ? icon.form->bitsPerPixel : 0});
-        }
-    }
-    statusBar()->showMessage(ImageExport::saveAll(images, folder).text());
-}
-
-void ViewerWindow::copyImage()
-{
-    m_images->holdStill();
-    if (const std::optional<ImagePlace> place = m_images->soundImageInSight())
-        QGuiApplication::clipboard()->setMimeData(
-            ImageExport::mimeData(m_images->model()->image(*place).image));
 }

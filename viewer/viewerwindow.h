@@ -9,11 +9,11 @@
 
 #include <optional>
 
+class ExportCommands;
 class FileChangeWatcher;
 class ImagesPane;
 class OpenFileList;
 class PlaybackControls;
-class QFileDialog;
 class QLabel;
 class QListView;
 class QSplitter;
@@ -74,13 +74,6 @@ private:
     void fileRemoved(const QString &path);
     void closeShownFile();
     void showAbout();
-    // Shows the dialog through the toolkit: the chosen path, or empty when the user cancels.
-    QString choose(QFileDialog &dialog);
-    // Writes the image; false, having told the user why, when that fails.
-    bool write(const QImage &image, const QString &path);
-    void saveImage();
-    void saveAllImages();
-    void copyImage();
 
     Toolkit &m_toolkit;
     OpenFileList *m_files;
@@ -98,4 +91,5 @@ private:
     ImagesPane *m_images;
     ViewerActions *m_actions;
     PlaybackControls *m_playback;
+    ExportCommands *m_export;
 };
