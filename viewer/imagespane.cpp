@@ -73,6 +73,12 @@ void ImagesPane::clear()
     emit animationChanged(nullptr);
 }
 
+void ImagesPane::playAnimation()
+{
+    if (m_animation && m_animation->player().steps().size() > 1)
+        m_animation->player().play();
+}
+
 void ImagesPane::showSectionOf(ImagePlace place)
 {
     m_list->scrollTo(m_model->sectionStart(place.section), QAbstractItemView::PositionAtTop);
@@ -229,6 +235,7 @@ void ImagesPane::zoomTo(int devicePixels)
     m_list->doItemsLayout();
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
+    emit zoomChanged();
 }
 
 void ImagesPane::zoomBy(bool in)

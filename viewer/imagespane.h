@@ -25,14 +25,14 @@ public:
     ImageListView &list() { return *m_list; }
     // The images shown, none while the pane is empty.
     const ImageListModel *model() const { return m_model; }
-    // An animated cursor's pane, none for other files.
-    AnimationPane *animation() const { return m_animation; }
 
     // Shows the images, `choice` selected unless an animation shows another. Returns the
     // image selected.
     std::optional<ImagePlace> show(IconImages images, const QString &fileName,
                                    std::optional<ImagePlace> choice);
     void clear();
+    // Plays an animated cursor that has more than one step.
+    void playAnimation();
     // Scrolls the image's section into sight, its heading at the top.
     void showSectionOf(ImagePlace place);
     // The size that shows every image in rows at most `width` wide, without scrolling.
@@ -62,6 +62,7 @@ public:
 signals:
     // Another image is in sight, or selected.
     void imageInSightChanged();
+    void zoomChanged();
     // An animated cursor's pane came, or went: none.
     void animationChanged(AnimationPane *animation);
 

@@ -3,7 +3,6 @@
 #include "toolkit/toolkit.h"
 #include "toolkit/visiblename.h"
 #include "viewer/animationpane.h"
-#include "viewer/animationplayer.h"
 #include "viewer/exportcommands.h"
 #include "viewer/filechangewatcher.h"
 #include "viewer/filesummary.h"
@@ -100,6 +99,7 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     connectActions();
     statusBar();
     connect(m_images, &ImagesPane::imageInSightChanged, this, &ViewerWindow::updateActions);
+    connect(m_images, &ImagesPane::zoomChanged, this, &ViewerWindow::updateActions);
     connect(m_images, &ImagesPane::animationChanged, m_playback, &PlaybackControls::setPane);
     connect(m_reader, &ShownFileReader::shownFileRead, this, &ViewerWindow::showShownFile);
     connect(m_watcher, &FileChangeWatcher::changed, this, &ViewerWindow::fileChanged);
@@ -139,22 +139,11 @@ void ViewerWindow::connectActions()
     connect(m_actions->close, &QAction::triggered, this, &ViewerWindow::closeShownFile);
     connect(m_actions->quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
     connect(m_actions->copy, &QAction::triggered, m_export, &ExportCommands::copyImage);
-    connect(m_actions->zoomIn, &QAction::triggered, this, [this] {
-        m_images->zoomBy(true);
-        updateActions();
-    });
-    connect(m_actions->zoomOut, &QAction::triggered, this, [this] {
-        m_images->zoomBy(false);
-        updateActions();
-    });
-    connect(m_actions->actualSize, &QAction::triggered, this, [this] {
-        m_images->zoomTo(ZoomSteps::Steps[0]);
-        updateActions();
-    });
-    connect(m_actions->zoomToFit, &QAction::triggered, this, [this] {
-        m_images->zoomToFit();
-        updateActions();
-    });
+    connect(m_actions->zoomIn, &QAction::triggered, m_images, [this] { m_images->zoomBy(true); });
+    connect(m_actions->zoomOut, &QAction::triggered, m_images, [this] { m_images->zoomBy(false); });
+    connect(m_actions->actualSize, &QAction::triggered, m_images,
+            [this] { m_images->zoomTo(ZoomSteps::Steps[0]); });
+    connect(m_actions->zoomToFit, &QAction::triggered, m_images, &ImagesPane::zoomToFit);
     connect(m_actions, &ViewerActions::backdropChosen, m_images, &ImagesPane::setBackdrop);
     connect(m_actions->hotSpots, &QAction::triggered, m_images, &ImagesPane::setHotSpotsShown);
     connect(m_actions->previousFile, &QAction::triggered, this,
@@ -230,7 +219,6 @@ void ViewerWindow::showList(IconImages images)
     const std::optional<ImagePlace> first = kept ? kept : images.firstShown();
     const QString count = imageCountText(images);
     const std::optional<ImagePlace> shown = m_images->show(std::move(images), m_fileName, first);
-    AnimationPane *animation = m_images->animation();
     m_pages->setCurrentWidget(m_images);
     if (!m_fileList->hasFocus())
         m_images->list().setFocus();
@@ -245,8 +233,7 @@ void ViewerWindow::showList(IconImages images)
     if (shown)
         m_images->showSectionOf(*shown);
     updateActions();
-    if (animation && animation->player().steps().size() > 1)
-        animation->player().play();
+    m_images->playAnimation();
 }
 
 void ViewerWindow::fitToImages()
