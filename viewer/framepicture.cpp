@@ -1,6 +1,7 @@
 #include "viewer/framepicture.h"
 
 #include "toolkit/accessiblefactory.h"
+#include "viewer/crosshair.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -14,10 +15,6 @@ namespace {
 // The side an image is enlarged towards.
 constexpr int ShownSide = 128;
 constexpr int Margin = 8;
-// The crosshair's arms reach this far from the hot spot's centre, and leave this gap around it
-// so the pixel itself stays in sight.
-constexpr qreal ArmEnd = 9;
-constexpr qreal ArmGap = 2.5;
 
 // The picture is an image to a screen reader, named by what it shows.
 class PictureAccessible : public QAccessibleWidget
@@ -33,24 +30,6 @@ qreal aligned(qreal length, qreal devicePixelRatio)
 {
     return std::round(length * devicePixelRatio) / devicePixelRatio;
 }
-
-// A crosshair that shows on any colour: black arms over white ones twice as wide.
-void paintCrosshair(QPainter &painter, QPointF centre)
-{
-    const QLineF arms[] = {
-        {centre - QPointF(ArmEnd, 0), centre - QPointF(ArmGap, 0)},
-        {centre + QPointF(ArmGap, 0), centre + QPointF(ArmEnd, 0)},
-        {centre - QPointF(0, ArmEnd), centre - QPointF(0, ArmGap)},
-        {centre + QPointF(0, ArmGap), centre + QPointF(0, ArmEnd)},
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
-    painter.drawLines(arms, 4);
-    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap));
-    painter.drawLines(arms, 4);
-    painter.restore();
-}
 } // namespace
 
 FramePicture::FramePicture(QWidget *parent)
@@ -63,6 +42,12 @@ FramePicture::FramePicture(QWidget *parent)
 void FramePicture::setBackdrop(Backdrop backdrop)
 {
     m_backdrop = backdrop;
+    update();
+}
+
+void FramePicture::setHotSpotShown(bool shown)
+{
+    m_hotSpotShown = shown;
     update();
 }
 
@@ -117,7 +102,7 @@ void FramePicture::paintEvent(QPaintEvent *)
     paintBackdrop(painter, picture, m_backdrop);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(picture, m_image);
-    if (m_hotSpot && QRect(QPoint(0, 0), m_image.size()).contains(*m_hotSpot)) {
+    if (m_hotSpotShown && m_hotSpot && QRect(QPoint(0, 0), m_image.size()).contains(*m_hotSpot)) {
         const qreal scale = picture.width() / m_image.width();
         paintCrosshair(painter,
                        picture.topLeft() + (QPointF(*m_hotSpot) + QPointF(0.5, 0.5)) * scale);

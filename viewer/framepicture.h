@@ -10,9 +10,9 @@
 #include <optional>
 
 // The frame an animated cursor shows, enlarged so that its pixels can be told apart, over the
-// backdrop, its hot spot marked with a crosshair. Each pixel covers a whole number of device
-// pixels, without smoothing. A frame without a picture shows why in its place. Dragging the
-// picture asks for a drag of the image shown.
+// backdrop, its hot spot marked with a crosshair unless hidden. Each pixel covers a whole number
+// of device pixels, without smoothing. A frame without a picture shows why in its place.
+// Dragging the picture asks for a drag of the image shown.
 class FramePicture : public QWidget
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
     explicit FramePicture(QWidget *parent = nullptr);
 
     void setBackdrop(Backdrop backdrop);
+    void setHotSpotShown(bool shown);
     // Shows the image, its hot spot marked; when the image is null, `failure` instead.
     void showFrame(const QImage &image, std::optional<QPoint> hotSpot, const QString &failure);
     const QImage &image() const { return m_image; }
@@ -48,6 +49,7 @@ private:
     Backdrop m_backdrop = Backdrop::Checkerboard;
     QImage m_image;
     std::optional<QPoint> m_hotSpot;
+    bool m_hotSpotShown = true;
     QString m_failure;
     QSize m_room;
     std::optional<QPoint> m_pressedAt;

@@ -183,6 +183,16 @@ qsizetype IconImages::imageCount() const
     return count;
 }
 
+qint64 IconImages::pixelBytes() const
+{
+    qint64 bytes = 0;
+    for (const IconSection &section : m_sections) {
+        for (const IconImage &image : section.images)
+            bytes += image.image.sizeInBytes();
+    }
+    return bytes;
+}
+
 std::optional<ImagePlace> IconImages::firstShown() const
 {
     if (m_mainSection < m_sections.size()) {

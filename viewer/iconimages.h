@@ -17,6 +17,8 @@ struct StoredForm
     int height = 0;
     int bitsPerPixel = 0;
     bool png = false; // a PNG stream, else a bitmap
+
+    friend bool operator==(const StoredForm &, const StoredForm &) = default;
 };
 
 // One image of an icon file as the viewer shows it: the picture, or the decoder's reason why
@@ -126,6 +128,8 @@ public:
     qsizetype unlistedSections() const { return m_unlistedSections; }
     const QString &unlistedReason() const { return m_unlistedReason; }
     qsizetype imageCount() const;
+    // The bytes the decoded images hold.
+    qint64 pixelBytes() const;
 
     // The image a window shows first: the largest sound image of the icon shown for the file
     // alone (a program's first icon group, the first frame an animated cursor plays), or the

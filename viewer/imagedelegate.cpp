@@ -1,5 +1,7 @@
 #include "viewer/imagedelegate.h"
 
+#include "viewer/contrast.h"
+#include "viewer/crosshair.h"
 #include "viewer/imagelistmodel.h"
 
 #include <QAbstractScrollArea>
@@ -11,9 +13,9 @@
 namespace {
 constexpr int Margin = 8;
 constexpr int Spacing = 6;
-// The facts of a small image get room for a line such as "32 bits, bitmap"; a reason for a
-// failure wraps at this width.
-constexpr int FactsWidth = 128;
+// The facts of a small image get room for a line such as "32 bits per pixel, bitmap"; a reason
+// for a failure wraps at this width.
+constexpr int FactsWidth = 168;
 // Images under this side are shown at twice their size.
 constexpr int SmallSide = 32;
 // Room above a heading, which sets it apart from the images of the section before.
@@ -51,12 +53,24 @@ int ImageDelegate::devicePixelsPerPixel(QSize imageSize, qreal devicePixelRatio)
     return std::max(1, int(std::lround(devicePixelRatio * zoom)));
 }
 
+int ImageDelegate::shownDevicePixels(QSize imageSize, qreal devicePixelRatio) const
+{
+    return m_zoom ? *m_zoom : devicePixelsPerPixel(imageSize, devicePixelRatio);
+}
+
+ImageDelegate::CaptionColours ImageDelegate::captionColours(const QPalette &palette, bool selected)
+{
+    const QColor background = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    return {background, readableOn(background, palette.color(selected ? QPalette::HighlightedText
+                                                                      : QPalette::Text))};
+}
+
 ImageDelegate::Layout ImageDelegate::layout(const QStyleOptionViewItem &option,
                                             const QModelIndex &index) const
 {
     const qreal ratio = ratioOf(option);
     const QImage image = index.data(ImageListModel::ImageRole).value<QImage>();
-    const QSizeF shown = QSizeF(image.size()) * devicePixelsPerPixel(image.size(), ratio) / ratio;
+    const QSizeF shown = QSizeF(image.size()) * shownDevicePixels(image.size(), ratio) / ratio;
     const int width = std::max(FactsWidth, int(std::ceil(shown.width())));
     const QRect facts =
         option.fontMetrics.boundingRect(QRect(0, 0, width, 0), Qt::AlignHCenter | Qt::TextWordWrap,
@@ -122,16 +136,24 @@ void ImageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     // The view may give the item more room than it asked for; the tile keeps to its own.
     const QRect tile(option.rect.topLeft(), places.facts.bottomRight() + QPoint(Margin, Margin));
     const bool selected = option.state & QStyle::State_Selected;
+    const CaptionColours colours = captionColours(option.palette, selected);
     painter->save();
     if (selected)
-        painter->fillRect(tile, option.palette.brush(QPalette::Highlight));
+        painter->fillRect(tile, colours.background);
     if (!places.picture.isEmpty()) {
+        const QImage image = index.data(ImageListModel::ImageRole).value<QImage>();
         paintBackdrop(*painter, places.picture, m_backdrop);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter->drawImage(places.picture, index.data(ImageListModel::ImageRole).value<QImage>());
+        painter->drawImage(places.picture, image);
+        const QVariant hotSpot = index.data(ImageListModel::HotSpotRole);
+        if (m_hotSpotsShown && hotSpot.isValid()) {
+            const qreal scale = places.picture.width() / image.width();
+            paintCrosshair(*painter, places.picture.topLeft() +
+                                         (hotSpot.toPointF() + QPointF(0.5, 0.5)) * scale);
+        }
     }
     painter->setFont(option.font);
-    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor text = colours.text;
     painter->setPen(text);
     painter->drawText(places.facts, Qt::AlignHCenter | Qt::TextWordWrap,
                       index.data(Qt::DisplayRole).toString());

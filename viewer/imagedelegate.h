@@ -4,13 +4,16 @@
 
 #include <QStyledItemDelegate>
 
-// Draws one image of the list as a tile: the picture over the backdrop, and its facts under it;
-// for an image that failed, the decoder's reason in its place. A section's heading takes a row
-// of the list's width of its own, so the section's images start a row below it.
+#include <optional>
+
+// Draws one image of the list as a tile: the picture over the backdrop, a cursor's hot spot
+// marked on it, and its facts under it; for an image that failed, the decoder's reason in its
+// place. A section's heading takes a row of the list's width of its own, so the section's
+// images start a row below it.
 //
-// An image is shown at its own size, and one under 32 pixels at twice that. Each of its pixels
-// covers a whole number of device pixels, without smoothing, so it stays sharp at 1.5 x and
-// 2 x: at 1.5 x a 32-pixel image is drawn 64 device pixels wide.
+// Until a zoom is chosen, an image is shown at its own size, and one under 32 pixels at twice
+// that. Each of its pixels covers a whole number of device pixels, without smoothing, so it
+// stays sharp at 1.5 x and 2 x: at 1.5 x a 32-pixel image is drawn 64 device pixels wide.
 class ImageDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -20,9 +23,25 @@ public:
 
     void setBackdrop(Backdrop backdrop) { m_backdrop = backdrop; }
     Backdrop backdrop() const { return m_backdrop; }
+    void setHotSpotsShown(bool shown) { m_hotSpotsShown = shown; }
+    bool hotSpotsShown() const { return m_hotSpotsShown; }
 
-    // Device pixels a side of one image pixel covers on a screen of `devicePixelRatio`.
+    // Device pixels a side of one image pixel covers on a screen of `devicePixelRatio` before a
+    // zoom is chosen.
     static int devicePixelsPerPixel(QSize imageSize, qreal devicePixelRatio);
+    // Every image at one of the zoom steps, or with none, each by its size as above.
+    void setZoom(std::optional<int> devicePixels) { m_zoom = devicePixels; }
+    std::optional<int> zoom() const { return m_zoom; }
+    int shownDevicePixels(QSize imageSize, qreal devicePixelRatio) const;
+
+    // What a tile's facts are drawn on, and in: the palette's colours where they read at 4.5:1
+    // at least, else black or white text.
+    struct CaptionColours
+    {
+        QColor background;
+        QColor text;
+    };
+    static CaptionColours captionColours(const QPalette &palette, bool selected);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -48,4 +67,6 @@ private:
                              const QModelIndex &index);
 
     Backdrop m_backdrop = Backdrop::Checkerboard;
+    bool m_hotSpotsShown = true;
+    std::optional<int> m_zoom;
 };

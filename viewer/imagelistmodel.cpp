@@ -7,15 +7,16 @@
 #include <QMimeData>
 
 namespace {
-// The size, then the depth and stored form with `bits` between them.
-QStringList formFacts(const IconImage &image, const QString &bits)
+// The size, then the depth and the stored form: "32 × 32", "1 bit per pixel, bitmap".
+QStringList formFacts(const IconImage &image)
 {
     const std::optional<StoredForm> &form = image.form;
     if (!form)
         return {};
     return {QString::number(form->width) + QStringLiteral(" × ") + QString::number(form->height),
-            QString::number(form->bitsPerPixel) + bits +
-                (form->png ? QStringLiteral("PNG") : QStringLiteral("bitmap"))};
+            counted(form->bitsPerPixel, QStringLiteral("bit per pixel"),
+                    QStringLiteral("bits per pixel")) +
+                (form->png ? QStringLiteral(", PNG") : QStringLiteral(", bitmap"))};
 }
 
 // What the file's directory says of the image.
@@ -206,22 +207,24 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
     const IconImage &image = section.images[*row.image];
     switch (role) {
     case Qt::DisplayRole:
-        return (caption(section) + formFacts(image, QStringLiteral(" bits, ")) +
-                directoryFacts(image) + failure(image))
+        return (caption(section) + formFacts(image) + directoryFacts(image) + failure(image))
             .join(QLatin1Char('\n'));
     // A screen reader names the image by its size and depth, a frame's by its number first,
     // and says the rest after: a group's image its group first, whose heading the keyboard
     // passes over.
     case Qt::AccessibleTextRole:
-        return (caption(section) + formFacts(image, QStringLiteral(" bits per pixel, ")) +
-                failure(image))
-            .join(QStringLiteral(", "));
+        return (caption(section) + formFacts(image) + failure(image)).join(QStringLiteral(", "));
     case Qt::AccessibleDescriptionRole:
         return ((hasHeading(section) ? QStringList{sectionHeading(section)} : QStringList()) +
                 directoryFacts(image))
             .join(QStringLiteral(", "));
     case ImageRole:
         return image.image;
+    case HotSpotRole:
+        // A hot spot outside the picture marks nothing.
+        if (image.hotSpot && image.image.rect().contains(*image.hotSpot))
+            return *image.hotSpot;
+        return {};
     case FailureRole:
         return image.failure;
     case HeadingRole:

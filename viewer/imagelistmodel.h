@@ -24,6 +24,7 @@ public:
         ImageRole = Qt::UserRole, // the QImage, null for an image that failed and a heading
         FailureRole,              // the decoder's reason, for an image that failed
         HeadingRole,              // true for a section's heading
+        HotSpotRole,              // a cursor image's hot spot, a QPoint within the picture
     };
 
     // `fileName` is the file's name as shown, which the PNG files are named after.

@@ -1,7 +1,7 @@
 #include "resources/resources.h"
 #include "toolkit/displayplatform.h"
 #include "toolkit/qttoolkit.h"
-#include "viewer/viewersession.h"
+#include "viewer/viewerwindow.h"
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace {
-constexpr char Usage[] = "usage: trovella-view FILE...\n";
+constexpr char Usage[] = "usage: trovella-view [FILE...]\n";
 } // namespace
 
 int main(int argc, char *argv[])
@@ -35,19 +35,16 @@ int main(int argc, char *argv[])
             paths.append(QByteArray(argument));
         }
     }
-    if (paths.isEmpty()) {
-        std::fputs(Usage, stderr);
-        return 2;
-    }
     // Desktops find the program's entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(VIEWER_ID));
-    // The windows open one by one: the program ends once they all have, and have been closed.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Every window's icon, decoded once rather than for each of a hundred windows.
+    // The settings (the recent files) live in the XDG config folder, Trovella/trovella-view.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("Trovella"));
+    QCoreApplication::setApplicationName(QStringLiteral("trovella-view"));
     QApplication::setWindowIcon(programIcon());
     QtToolkit toolkit;
-    ViewerSession session(toolkit);
-    QObject::connect(&session, &ViewerSession::finished, &app, &QCoreApplication::quit);
-    session.open(paths);
+    // Every file of one start shares the window; another start is a process of its own.
+    ViewerWindow window(toolkit);
+    window.show();
+    window.open(paths);
     return app.exec();
 }

@@ -1,11 +1,13 @@
 #include "tests/support/scriptedtoolkit.h"
 #include "tests/viewer/viewerfixtures.h"
-#include "viewer/iconimages.h"
 #include "viewer/imagedelegate.h"
 #include "viewer/viewerwindow.h"
+#include "viewer/zoomsteps.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,13 +54,22 @@ void TestViewerScale::pixelsCoverWholeDevicePixels()
 void TestViewerScale::imagesAreDrawnSharp_data()
 {
     QTest::addColumn<int>("side");
-    for (int side : {16, 32, 48})
-        QTest::addRow("%d px", side) << side;
+    QTest::addColumn<QString>("zoom");     // the action chosen, none for the size at start
+    QTest::addColumn<int>("devicePixels"); // a side of an image pixel; 0 for the size at start
+    for (int side : {16, 32, 48}) {
+        QTest::addRow("%d px", side) << side << QString() << 0;
+        QTest::addRow("%d px at actual size", side) << side << u"actualSize"_s << 1;
+    }
+    QTest::addRow("16 px zoomed in")
+        << 16 << u"zoomIn"_s
+        << ZoomSteps::larger(ImageDelegate::devicePixelsPerPixel(QSize(16, 16), ScreenScale));
 }
 
 void TestViewerScale::imagesAreDrawnSharp()
 {
     QFETCH(int, side);
+    QFETCH(QString, zoom);
+    QFETCH(int, devicePixels);
     // Columns of red and blue in turn: on the screen each must be as many device pixels wide
     // as every other, with nothing blended between them.
     IcoWriter::Entry columns;
@@ -69,10 +80,14 @@ void TestViewerScale::imagesAreDrawnSharp()
     const IconFolder folder;
     const QByteArray path = folder.write(u"columns.ico"_s, IcoWriter::write({columns}));
     ScriptedToolkit toolkit;
-    ViewerWindow window(toolkit, path);
-    window.showImages(IconImages::read(path));
+    ViewerWindow window(toolkit);
+    QSignalSpy read(&window, &ViewerWindow::fileShown);
+    window.open({path});
+    QVERIFY(read.wait());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (!zoom.isEmpty())
+        window.findChild<QAction *>(zoom)->trigger();
     QListView &list = *window.findChild<QListView *>(u"images"_s);
     QCOMPARE(list.devicePixelRatioF(), ScreenScale);
 
@@ -93,7 +108,9 @@ void TestViewerScale::imagesAreDrawnSharp()
             runs.append(1);
         previous = pixel;
     }
-    const int expected = ImageDelegate::devicePixelsPerPixel(QSize(side, side), ScreenScale);
+    const int expected = devicePixels > 0
+                             ? devicePixels
+                             : ImageDelegate::devicePixelsPerPixel(QSize(side, side), ScreenScale);
     QCOMPARE(runs, QList<int>(side, expected));
 }
 

@@ -1,11 +1,11 @@
 #include "tests/support/samepixels.h"
 #include "tests/support/scriptedtoolkit.h"
-#include "tests/viewer/viewerfixtures.h"
+#include "tests/viewer/viewerharness.h"
 #include "viewer/animationplayer.h"
 #include "viewer/framepicture.h"
 #include "viewer/iconimages.h"
 #include "viewer/imagelistmodel.h"
-#include "viewer/viewersession.h"
+#include "viewer/openfilelist.h"
 #include "viewer/viewerwindow.h"
 
 #include <QAccessible>
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -29,81 +30,40 @@ using namespace Qt::StringLiterals;
 using namespace ViewerFixtures;
 
 namespace {
-// A viewer window showing one file of a test folder, shown and read as the program does.
-struct Viewer
-{
-    explicit Viewer(const QByteArray &content, const QString &name = u"test.ico"_s)
-        : path(folder.write(name, content))
-    {
-        window.showImages(IconImages::read(path));
-        window.show();
-    }
-
-    QListView &list() { return *window.findChild<QListView *>(u"images"_s); }
-    QLabel &message() { return *window.findChild<QLabel *>(u"message"_s); }
-    QAction &action(const QString &name) { return *window.findChild<QAction *>(name); }
-    int selected() { return list().currentIndex().row(); }
-    QModelIndex item(int row) { return list().model()->index(row, 0); }
-    QImage image(int row) { return item(row).data(ImageListModel::ImageRole).value<QImage>(); }
-    QString facts(int row) { return item(row).data(Qt::DisplayRole).toString(); }
-    bool isHeading(int row) { return item(row).data(ImageListModel::HeadingRole).toBool(); }
-    // Each row as the tables write it: a heading's text after "## ", an image's first line.
-    QStringList rows()
-    {
-        QStringList rows;
-        for (int row = 0; row < list().model()->rowCount(); ++row)
-            rows << (isHeading(row) ? u"## "_s + facts(row) : facts(row).section(u'\n', 0, 0));
-        return rows;
-    }
-    AnimationPlayer &player() { return *window.findChild<AnimationPlayer *>(); }
-    QTimer &clock() { return *window.findChild<QTimer *>(u"stepClock"_s); }
-    FramePicture &picture() { return *window.findChild<FramePicture *>(u"framePicture"_s); }
-    QString stepText() { return window.findChild<QLabel *>(u"stepText"_s)->text(); }
-
-    // Expects the file dialog: checks it, then chooses `path` in it, or cancels when empty.
-    void expectFileDialog(const std::function<void(QFileDialog &)> &check, const QString &path)
-    {
-        toolkit.expectModal([check, path](QDialog &dialog) {
-            auto *files = qobject_cast<QFileDialog *>(&dialog);
-            QVERIFY(files);
-            check(*files);
-            if (path.isEmpty()) {
-                dialog.reject();
-                return;
-            }
-            files->selectFile(path);
-            dialog.accept(); // as OK does: QFileDialog's own checks run
-        });
-    }
-
-    IconFolder folder;
-    ScriptedToolkit toolkit;
-    QByteArray path;
-    ViewerWindow window{toolkit, path};
-};
-
 QImage readPng(const QString &path)
 {
     QImage image;
     return image.load(path, "PNG") ? image : QImage();
 }
 
-QString accessibleName(QAccessibleInterface *interface)
+// Each row as the tables write it: a heading's text after "## ", an image's first line.
+QStringList rows(Viewer &viewer)
 {
-    return interface ? interface->text(QAccessible::Name) : QString();
+    QStringList rows;
+    for (int row = 0; row < viewer.list().model()->rowCount(); ++row)
+        rows << (viewer.isHeading(row) ? u"## "_s + viewer.facts(row)
+                                       : viewer.facts(row).section(u'\n', 0, 0));
+    return rows;
 }
 
-// A desktop's dark palette: light text on dark grounds.
-QPalette darkPalette()
+AnimationPlayer &player(Viewer &viewer)
 {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
+    return *viewer.window.findChild<AnimationPlayer *>();
+}
+
+QTimer &clock(Viewer &viewer)
+{
+    return *viewer.window.findChild<QTimer *>(u"stepClock"_s);
+}
+
+FramePicture &framePicture(Viewer &viewer)
+{
+    return *viewer.window.findChild<FramePicture *>(u"framePicture"_s);
+}
+
+QString stepText(Viewer &viewer)
+{
+    return viewer.window.findChild<QLabel *>(u"stepText"_s)->text();
 }
 } // namespace
 
@@ -130,7 +90,7 @@ private slots:
     void backdropsShowThroughTransparency_data();
     void backdropsShowThroughTransparency();
     void readableUnderADarkPalette();
-    void manyFilesOpenWithoutHoldingTheWindows();
+    void manyFilesOpenWithoutHoldingTheWindow();
     void aProgramListsItsGroupsUnderHeadings();
     void theKeyboardPassesOverHeadings();
     void pageKeysMoveAPage();
@@ -160,16 +120,22 @@ void TestViewerWindow::showsEveryImageWithItsFacts()
     QVERIFY(viewer.list().isVisible());
     QCOMPARE(viewer.list().model()->rowCount(), 4);
     const QList<IcoWriter::Entry> entries = applicationEntries();
-    QCOMPARE(viewer.facts(0), u"16 × 16\n8 bits, bitmap\n"_s + byteCount(entries[0]));
-    QCOMPARE(viewer.facts(1), u"32 × 32\n32 bits, bitmap\n"_s + byteCount(entries[1]));
-    QCOMPARE(viewer.facts(2), u"48 × 48\n32 bits, bitmap\n"_s + byteCount(entries[2]));
-    QCOMPARE(viewer.facts(3), u"256 × 256\n32 bits, PNG\n"_s + byteCount(entries[3]));
+    QCOMPARE(viewer.facts(0), u"16 × 16\n8 bits per pixel, bitmap\n"_s + byteCount(entries[0]));
+    QCOMPARE(viewer.facts(1), u"32 × 32\n32 bits per pixel, bitmap\n"_s + byteCount(entries[1]));
+    QCOMPARE(viewer.facts(2), u"48 × 48\n32 bits per pixel, bitmap\n"_s + byteCount(entries[2]));
+    QCOMPARE(viewer.facts(3), u"256 × 256\n32 bits per pixel, PNG\n"_s + byteCount(entries[3]));
     QCOMPARE(viewer.selected(), 3);
     QCOMPARE(viewer.window.statusBar()->currentMessage(), u"4 images"_s);
-    // Side by side, in file order, each at its own size and the small one at twice its size.
-    for (int row = 1; row < 4; ++row)
-        QVERIFY(viewer.list().visualRect(viewer.item(row)).left() >=
-                viewer.list().visualRect(viewer.item(row - 1)).right());
+    // In file order, in rows as wide as the window, each at its own size and the small one at
+    // twice its size.
+    QListView &list = viewer.list();
+    QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+    for (int row = 1; row < 4; ++row) {
+        const QRect before = list.visualRect(viewer.item(row - 1));
+        const QRect tile = list.visualRect(viewer.item(row));
+        QVERIFY(tile.left() >= before.right() || tile.top() > before.bottom());
+        QVERIFY(tile.right() < list.viewport()->width());
+    }
     QVERIFY(viewer.list().visualRect(viewer.item(3)).height() > 256);
 }
 
@@ -178,7 +144,8 @@ void TestViewerWindow::anImageThatFailsShowsWhy()
     Viewer viewer(IcoWriter::write({bitmap(16, 4), truncatedPng(48), bitmap(32, 32)}));
     QCOMPARE(viewer.list().model()->rowCount(), 3);
     QVERIFY(viewer.image(1).isNull());
-    QVERIFY2(viewer.facts(1).startsWith(u"48 × 48\n32 bits, PNG\n60 bytes\nDamaged icon file: "_s),
+    QVERIFY2(viewer.facts(1).startsWith(
+                 u"48 × 48\n32 bits per pixel, PNG\n60 bytes\nDamaged icon file: "_s),
              qPrintable(viewer.facts(1)));
     QVERIFY(samePixels(viewer.image(0), bitmap(16, 4).image));
     QVERIFY(samePixels(viewer.image(2), bitmap(32, 32).image));
@@ -198,9 +165,9 @@ void TestViewerWindow::aCursorShowsItsHotSpots()
     large.hotSpot = QPoint(4, 7);
     Viewer viewer(IcoWriter::write({arrow, large}, IcoWriter::Type::Cursor), u"arrow.cur"_s);
     QCOMPARE(viewer.facts(0),
-             u"32 × 32\n1 bits, bitmap\n"_s + byteCount(arrow) + u"\nhot spot 3, 5"_s);
+             u"32 × 32\n1 bit per pixel, bitmap\n"_s + byteCount(arrow) + u"\nhot spot 3, 5"_s);
     QCOMPARE(viewer.facts(1),
-             u"48 × 48\n32 bits, bitmap\n"_s + byteCount(large) + u"\nhot spot 4, 7"_s);
+             u"48 × 48\n32 bits per pixel, bitmap\n"_s + byteCount(large) + u"\nhot spot 4, 7"_s);
     QCOMPARE(viewer.item(1).data(Qt::AccessibleDescriptionRole).toString(),
              byteCount(large) + u", hot spot 4, 7"_s);
     QCOMPARE(viewer.selected(), 1);
@@ -209,28 +176,32 @@ void TestViewerWindow::aCursorShowsItsHotSpots()
 void TestViewerWindow::aFileWithoutImagesShowsOneMessage_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expected"); // what is wrong, said first
+    QTest::addColumn<int>("code");         // said last
 
     QTest::newRow("not an icon") << QByteArray("GIF89a, or so it says\n")
-                                 << u"Error 481\nInvalid icon file - test.ico\nNot an icon file"_s;
+                                 << u"test.ico\nNot an icon file"_s << 481;
     QTest::newRow("damaged throughout")
-        << IcoWriter::write({truncatedPng(32)})
-        << u"Error 3718\nIcon file error - test.ico\nDamaged icon file: "_s;
-    QTest::newRow("empty") << QByteArray() << u"Error 481\nInvalid icon file - test.ico\n"_s;
+        << IcoWriter::write({truncatedPng(32)}) << u"test.ico\nDamaged icon file: "_s << 3718;
+    QTest::newRow("empty") << QByteArray() << u"test.ico\n"_s << 481;
     ProgramWriter::Program withoutIcons = sampleProgram();
     withoutIcons.groups.clear();
     QTest::newRow("a program without icons")
-        << ProgramWriter::write(withoutIcons) << u"Error 481\nInvalid icon file - test.ico\n"_s;
+        << ProgramWriter::write(withoutIcons) << u"test.ico\n"_s << 481;
 }
 
 void TestViewerWindow::aFileWithoutImagesShowsOneMessage()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
+    QFETCH(int, code);
     Viewer viewer(content);
     QVERIFY(viewer.message().isVisible());
     QVERIFY(!viewer.list().isVisible());
-    QVERIFY2(viewer.message().text().startsWith(expected), qPrintable(viewer.message().text()));
+    const QString text = viewer.message().text();
+    QVERIFY2(text.startsWith(expected), qPrintable(text));
+    QVERIFY2(text.endsWith(u" (error "_s + QString::number(code) + u')'), qPrintable(text));
+    QCOMPARE(text.count(QString::number(code)), 1);
     QCOMPARE(viewer.window.focusWidget(), &viewer.message());
     QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&viewer.message())),
              viewer.message().text());
@@ -242,7 +213,7 @@ void TestViewerWindow::screenReadersHearEveryImage()
 {
     Viewer viewer(IcoWriter::write({bitmap(16, 4), truncatedPng(48), png(64)}));
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&viewer.list());
-    QCOMPARE(accessibleName(list), u"Images of test.ico"_s);
+    QCOMPARE(accessibleName(list), u"Images"_s);
     QStringList names;
     for (int child = 0; child < list->childCount(); ++child) {
         if (list->child(child)->role() == QAccessible::ListItem)
@@ -438,19 +409,7 @@ void TestViewerWindow::readableUnderADarkPalette()
     QVERIFY2(lightest > 200, qPrintable(QString::number(lightest)));
 }
 
-namespace {
-QList<ViewerWindow *> viewerWindows()
-{
-    QList<ViewerWindow *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<ViewerWindow *>(widget))
-            windows << window;
-    }
-    return windows;
-}
-} // namespace
-
-void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
+void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindow()
 {
     const IconFolder folder;
     QByteArrayList paths;
@@ -458,42 +417,36 @@ void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindows()
         paths << folder.write(QString::number(file) + u".ico"_s, applicationIcon());
     // The reads wait until the test lets them go, as on a disk that is slow to answer.
     auto released = std::make_shared<QSemaphore>();
+    auto reads = std::make_shared<QAtomicInt>(0);
     ScriptedToolkit toolkit;
-    ViewerSession session(toolkit, [released](const QByteArray &path) {
+    ViewerWindow window(toolkit, [released, reads](const QByteArray &path) {
+        reads->ref();
         released->acquire();
         return IconImages::read(path);
     });
-    QSignalSpy finished(&session, &ViewerSession::finished);
-    // The windows open one at a time, the event loop turning in between.
-    QList<qsizetype> seen;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, [&seen] { seen << viewerWindows().size(); });
-    watch.start();
-    session.open(paths);
-    QVERIFY(viewerWindows().isEmpty());
-    QTRY_COMPARE(viewerWindows().size(), 100);
-    watch.stop();
-    QVERIFY2(std::count_if(seen.cbegin(), seen.cend(),
-                           [](qsizetype n) { return n > 0 && n < 100; }) > 10,
-             "the event loop did not turn while the windows opened");
-    // Each window says it reads its file while the reads wait.
-    for (ViewerWindow *window : viewerWindows()) {
-        QVERIFY(window->isVisible());
-        QCOMPARE(window->findChild<QLabel *>(u"message"_s)->text(),
-                 u"Reading "_s + window->fileName() + u"…"_s);
-    }
-    // A window closed while its file is read drops the images it no longer shows.
-    viewerWindows().constFirst()->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    released->release(100);
-    for (ViewerWindow *window : viewerWindows())
-        QTRY_VERIFY(window->findChild<QListView *>(u"images"_s)->isVisible());
-    QCOMPARE(finished.count(), 0);
-    for (ViewerWindow *window : viewerWindows())
-        window->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(finished.count(), 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.open(paths);
+    // One window lists every file, and shows the first while it is read.
+    QCOMPARE(window.files().rowCount(), 100);
+    QCOMPARE(window.findChild<QLabel *>(u"message"_s)->text(), u"Reading 0.ico…"_s);
+    QCOMPARE(window.windowTitle(), u"0.ico - Trovella Viewer"_s);
+    // Going on to the next file before the first is read reads only that one.
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    QCOMPARE(window.findChild<QLabel *>(u"message"_s)->text(), u"Reading 1.ico…"_s);
+    QSignalSpy shown(&window, &ViewerWindow::fileShown);
+    released->release(2);
+    QVERIFY(shown.wait());
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(window.findChild<QListView *>(u"images"_s)->isVisible());
+    QCOMPARE(window.fileName(), u"1.ico"_s);
+    QCOMPARE(reads->loadRelaxed(), 2);
+    // The file left before it was read holds no pixels.
+    QVERIFY(!window.files().file(0).images);
+    QCOMPARE(window.files().budget().bytesHeld(), window.files().file(1).images->pixelBytes());
+    // The window closes while a file is read.
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    released->release(1);
 }
 
 namespace {
@@ -512,12 +465,12 @@ void TestViewerWindow::aProgramListsItsGroupsUnderHeadings()
 {
     Viewer viewer(ProgramWriter::write(sampleProgram()), u"sample.dll"_s);
     QCOMPARE(viewer.window.windowTitle(), u"sample.dll - Trovella Viewer"_s);
-    QCOMPARE(viewer.rows(),
+    QCOMPARE(rows(viewer),
              (QStringList{u"## Icon group MAINICON"_s, u"48 × 48"_s, u"## Icon group #101"_s,
                           u"16 × 16"_s, u"32 × 32"_s, u"## Cursor group HAND"_s, u"32 × 32"_s,
                           u"48 × 48"_s, u"## Cursor group #32512"_s, u"32 × 32"_s}));
-    QCOMPARE(viewer.facts(6), u"32 × 32\n1 bits, bitmap\n"_s + byteCount(pointer(32, 1, {9, 1})) +
-                                  u"\nhot spot 9, 1"_s);
+    QCOMPARE(viewer.facts(6), u"32 × 32\n1 bit per pixel, bitmap\n"_s +
+                                  byteCount(pointer(32, 1, {9, 1})) + u"\nhot spot 9, 1"_s);
     QCOMPARE(viewer.facts(7).section(u'\n', -1), u"hot spot 20, 3"_s);
     QCOMPARE(viewer.facts(9).section(u'\n', -1), u"hot spot 5, 7"_s);
     QVERIFY(samePixels(viewer.image(4), bitmap(32, 32).image));
@@ -660,12 +613,12 @@ void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
 {
     Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
     QCOMPARE(viewer.window.windowTitle(), u"busy.ani - Trovella Viewer"_s);
-    QCOMPARE(viewer.rows(), (QStringList{u"Frame 1"_s, u"Frame 2"_s, u"Frame 3"_s}));
-    QCOMPARE(viewer.facts(1), u"Frame 2\n32 × 32\n8 bits, bitmap\n"_s +
+    QCOMPARE(rows(viewer), (QStringList{u"Frame 1"_s, u"Frame 2"_s, u"Frame 3"_s}));
+    QCOMPARE(viewer.facts(1), u"Frame 2\n32 × 32\n8 bits per pixel, bitmap\n"_s +
                                   byteCount(animationFrames()[1]) + u"\nhot spot 10, 20"_s);
     QCOMPARE(viewer.window.statusBar()->currentMessage(), u"3 frames, 3 images, 4 steps"_s);
     QCOMPARE(viewer.window.findChild<QLabel *>(u"credit"_s)->text(), u"“Busy” by Trovella"_s);
-    QVERIFY(viewer.player().isPlaying());
+    QVERIFY(player(viewer).isPlaying());
     QCOMPARE(viewer.action(u"playPause"_s).text(), u"&Pause"_s);
     // The play order from its start, and round again; the clock set to each step's time. The
     // clock's timeout shows the next step, as the test does here.
@@ -681,11 +634,11 @@ void TestViewerWindow::anAnimatedCursorPlaysAtItsOwnPace()
                  {u"Step 4 of 4 · frame 1", 0, 500},
                  {u"Step 1 of 4 · frame 2", 1, 100}};
     for (const auto &step : steps) {
-        QCOMPARE(viewer.stepText(), QString::fromUtf16(step.text));
-        QVERIFY(viewer.clock().isActive());
-        QCOMPARE(viewer.clock().interval(), step.milliseconds);
-        QVERIFY(samePixels(viewer.picture().image(), frames[step.frame].image));
-        viewer.player().showNextStep();
+        QCOMPARE(stepText(viewer), QString::fromUtf16(step.text));
+        QVERIFY(clock(viewer).isActive());
+        QCOMPARE(clock(viewer).interval(), step.milliseconds);
+        QVERIFY(samePixels(framePicture(viewer).image(), frames[step.frame].image));
+        player(viewer).showNextStep();
     }
     // While it plays, the list's selection stays where it is.
     QCOMPARE(viewer.selected(), 1);
@@ -695,7 +648,7 @@ void TestViewerWindow::playbackKeysPauseAndStep()
 {
     Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
     QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
-    viewer.player().showStep(0); // wherever waiting for the window took it
+    player(viewer).showStep(0); // wherever waiting for the window took it
     QWidget &list = viewer.list();
     const struct
     {
@@ -712,16 +665,16 @@ void TestViewerWindow::playbackKeysPauseAndStep()
         {&list, Qt::Key_Space, true, u"Step 2 of 4 · frame 1", 0},
         {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 1 of 4 · frame 2", 1},
         {&list, Qt::ControlModifier | Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
-        {&viewer.picture(), Qt::Key_Right, false, u"Step 1 of 4 · frame 2", 1},
-        {&viewer.picture(), Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
-        {&viewer.picture(), Qt::Key_Space, true, u"Step 4 of 4 · frame 1", 0},
+        {&framePicture(viewer), Qt::Key_Right, false, u"Step 1 of 4 · frame 2", 1},
+        {&framePicture(viewer), Qt::Key_Left, false, u"Step 4 of 4 · frame 1", 0},
+        {&framePicture(viewer), Qt::Key_Space, true, u"Step 4 of 4 · frame 1", 0},
     };
     for (const auto &step : steps) {
         step.widget->setFocus();
         QTest::keyClick(step.widget, step.key.key(), step.key.keyboardModifiers());
-        QCOMPARE(viewer.player().isPlaying(), step.playing);
+        QCOMPARE(player(viewer).isPlaying(), step.playing);
         QCOMPARE(viewer.action(u"playPause"_s).text(), step.playing ? u"&Pause"_s : u"&Play"_s);
-        QCOMPARE(viewer.stepText(), QString::fromUtf16(step.text));
+        QCOMPARE(stepText(viewer), QString::fromUtf16(step.text));
         QCOMPARE(viewer.selected(), step.selected);
     }
 }
@@ -730,15 +683,15 @@ void TestViewerWindow::choosingAnImageShowsItAndPauses()
 {
     Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
     QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
-    viewer.player().showStep(1); // frame 1
+    player(viewer).showStep(1); // frame 1
     QTest::keyClick(&viewer.list(), Qt::Key_End);
-    QVERIFY(!viewer.player().isPlaying());
-    QCOMPARE(viewer.stepText(), u"Step 3 of 4 · frame 3"_s);
-    QVERIFY(samePixels(viewer.picture().image(), animationFrames()[2].image));
+    QVERIFY(!player(viewer).isPlaying());
+    QCOMPARE(stepText(viewer), u"Step 3 of 4 · frame 3"_s);
+    QVERIFY(samePixels(framePicture(viewer).image(), animationFrames()[2].image));
     QCOMPARE(viewer.selected(), 2);
-    QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&viewer.picture())),
+    QCOMPARE(accessibleName(QAccessible::queryAccessibleInterface(&framePicture(viewer))),
              u"Frame 3, 32 × 32, 4 bits per pixel, bitmap"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(&viewer.picture())->role(),
+    QCOMPARE(QAccessible::queryAccessibleInterface(&framePicture(viewer))->role(),
              QAccessible::Graphic);
 }
 
@@ -746,9 +699,9 @@ void TestViewerWindow::savesAndCopiesTheFrameShown()
 {
     Viewer viewer(AniWriter::write(sampleAnimation()), u"busy.ani"_s);
     QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
-    viewer.player().showStep(2); // frame 3, while the list still selects frame 2's image
+    player(viewer).showStep(2); // frame 3, while the list still selects frame 2's image
     QTest::keyClick(&viewer.list(), Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(!viewer.player().isPlaying());
+    QVERIFY(!player(viewer).isPlaying());
     QVERIFY(samePixels(QApplication::clipboard()->mimeData()->imageData().value<QImage>(),
                        animationFrames()[2].image));
     const QString target = viewer.folder.filePath(u"saved.png"_s);
@@ -775,16 +728,16 @@ void TestViewerWindow::theSizeChosenPlaysOn()
         animation.frames << IcoWriter::write({small[frame], large[frame]}, IcoWriter::Type::Cursor);
     Viewer viewer(AniWriter::write(animation), u"sizes.ani"_s);
     QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
-    viewer.player().showStep(0);
-    QVERIFY(samePixels(viewer.picture().image(), large[0].image)); // the largest, at first
-    QTest::keyClick(&viewer.list(), Qt::Key_Home);                 // frame 1's small image
-    QVERIFY(samePixels(viewer.picture().image(), small[0].image));
+    player(viewer).showStep(0);
+    QVERIFY(samePixels(framePicture(viewer).image(), large[0].image)); // the largest, at first
+    QTest::keyClick(&viewer.list(), Qt::Key_Home);                     // frame 1's small image
+    QVERIFY(samePixels(framePicture(viewer).image(), small[0].image));
     QTest::keyClick(&viewer.list(), Qt::Key_Space);
-    QVERIFY(viewer.player().isPlaying());
-    viewer.player().showNextStep();
-    QVERIFY(samePixels(viewer.picture().image(), large[1].image)); // its small one is damaged
-    viewer.player().showNextStep();
-    QVERIFY(samePixels(viewer.picture().image(), small[2].image));
+    QVERIFY(player(viewer).isPlaying());
+    player(viewer).showNextStep();
+    QVERIFY(samePixels(framePicture(viewer).image(), large[1].image)); // its small one is damaged
+    player(viewer).showNextStep();
+    QVERIFY(samePixels(framePicture(viewer).image(), small[2].image));
 }
 
 void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop_data()
@@ -806,7 +759,7 @@ void TestViewerWindow::theHotSpotIsMarkedOnEveryBackdrop()
     Viewer viewer(AniWriter::write(animation), u"clear.ani"_s);
     QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
     QTest::keyClick(&viewer.list(), backdrop.key(), backdrop.keyboardModifiers());
-    FramePicture &picture = viewer.picture();
+    FramePicture &picture = framePicture(viewer);
     const QImage shown = picture.grab().toImage();
     // Four times its size, centred: the hot spot's pixel is the 4 x 4 square at 80, 24 of the
     // picture.
@@ -839,8 +792,8 @@ void TestViewerWindow::aCursorOfOneStepDoesNotPlay()
     animation.frames = {IcoWriter::write({pointer(32, 32, {1, 1})}, IcoWriter::Type::Cursor)};
     animation.jiffies = 0;
     Viewer viewer(AniWriter::write(animation), u"still.ani"_s);
-    QVERIFY(!viewer.player().isPlaying());
-    QCOMPARE(viewer.stepText(), u"Step 1 of 1 · frame 1"_s);
+    QVERIFY(!player(viewer).isPlaying());
+    QCOMPARE(stepText(viewer), u"Step 1 of 1 · frame 1"_s);
     for (const char *name : {"playPause", "previousStep", "nextStep"})
         QVERIFY(!viewer.action(QString::fromLatin1(name)).isEnabled());
     QVERIFY(viewer.action(u"saveImage"_s).isEnabled());
