@@ -249,52 +249,41 @@ def fill_file_dialog(viewer, title, path):
     wait_for(f"the {title} dialog to close", lambda: top_level(viewer.app, title) is None)
 
 
-def run(desktop, viewer_program, entry, icon, icocheck, theme, scratch):
-    launched = entry_for_build(entry, viewer_program, scratch)
-    check_menu_entry(launched, theme)
-    folder = os.path.join(scratch, "files")
-    os.makedirs(folder)
-    icon_copy = os.path.join(folder, "app.ico")
-    shutil.copyfile(icon, icon_copy)
-    truth = subprocess.run([icocheck, "--all", "--hash", icon_copy], check=True,
-                           capture_output=True, text=True).stdout.splitlines()
-
-    viewer = desktop.launch(launched)
-    empty = viewer.window("Trovella Viewer")
-    check_menus(empty)
+def check_empty_window(viewer):
+    window = viewer.window("Trovella Viewer")
+    check_menus(window)
     if not any((label.get_name() or "").startswith("No file is open")
-               for label in descendants(empty, "label")):
+               for label in descendants(window, "label")):
         raise Failure("the empty window does not say how to open a file")
-    files = find(empty, "list", "Files")
+    files = find(window, "list", "Files")
     if files is None or files.get_child_count() != 0:
         raise Failure("the empty window has no empty list of files")
-    print("started from the menu entry: an empty window that says how to open a file")
 
+
+def open_by_dialog(viewer, path, image_count):
+    """File > Open… by its key; returns the window and its list of images."""
     viewer.active("Trovella Viewer")
     key("ctrl+o")
-    fill_file_dialog(viewer, "Open", icon_copy)
-    window = viewer.window(r"app\.ico.* - Trovella Viewer|Trovella Viewer - app\.ico.*")
-    images = wait_for("the icon's images",
+    fill_file_dialog(viewer, "Open", path)
+    name = os.path.basename(path)
+    window = viewer.window(re.escape(name) + " - Trovella Viewer")
+    images = wait_for("the file's images",
                       lambda: (found := find(window, "list", "Images")) is not None
-                      and found.get_child_count() == len(truth) and found)
-    files = find(window, "list", "Files")
-    if [item.get_name() for item in children(files)] != ["app.ico"]:
-        raise Failure(f"the file list is not app.ico alone: {list(children(files))}")
-    selected = wait_for("an image to be selected", lambda: selected_item(images))
-    # The largest image is selected at first, and it is the icon's last.
-    largest = re.match(r".*\[(\d+)\]: ok (\d+)x(\d+) .* rgba-sha256=(\w+)$", truth[-1])
-    width, height = int(largest[2]), int(largest[3])
-    if not selected.get_name().startswith(f"{width} × {height},"):
-        raise Failure(f"the image selected at first is {selected.get_name()!r}")
-    print(f"opened app.ico by File > Open…: {len(truth)} images, {selected.get_name()} selected")
+                      and found.get_child_count() == image_count and found)
+    listed = [item.get_name() for item in children(find(window, "list", "Files"))]
+    if listed != [name]:
+        raise Failure(f"the file list is not {name} alone: {listed}")
+    return window, images
 
-    # At each zoom step every image pixel is that many screen pixels: the selected image's tile
-    # grows by the image's own size from one step to the next, its caption staying as it is.
-    # Each key changes the zoom, so each waits for the tile to change.
+
+def check_zoom(viewer, window, images, width, height):
+    """At each zoom step every image pixel is that many screen pixels: the selected image's tile
+    grows by the image's own size from one step to the next, its caption staying as it is."""
     viewer.active(window.get_name())
     tile = extents(selected_item(images))
 
     def press(keys):
+        # Each key changes the zoom, so each waits for the tile to change.
         nonlocal tile
         before = tile
         key(keys)
@@ -313,17 +302,47 @@ def run(desktop, viewer_program, entry, icon, icocheck, theme, scratch):
             raise Failure(f"after {keys} the tile is {tile}, at Actual Size {actual}")
     if press("ctrl+0") != actual:
         raise Failure(f"Actual Size again gives a tile of {tile}, first {actual}")
+
+
+def save_selected(viewer, path):
+    key("ctrl+s")
+    fill_file_dialog(viewer, "Save Image as PNG", path)
+    wait_for(f"{path} to be written", lambda: os.path.isfile(path) and os.path.getsize(path))
+
+
+def run(desktop, viewer_program, entry, icon, icocheck, theme, scratch):
+    launched = entry_for_build(entry, viewer_program, scratch)
+    check_menu_entry(launched, theme)
+    folder = os.path.join(scratch, "files")
+    os.makedirs(folder)
+    icon_copy = os.path.join(folder, "app.ico")
+    shutil.copyfile(icon, icon_copy)
+    truth = subprocess.run([icocheck, "--all", "--hash", icon_copy], check=True,
+                           capture_output=True, text=True).stdout.splitlines()
+    # The largest image is the icon's last, and the one selected at first.
+    largest = re.fullmatch(r".*\[\d+\]: ok (\d+)x(\d+) .* rgba-sha256=(\w+)", truth[-1])
+    width, height, pixels = int(largest[1]), int(largest[2]), largest[3]
+
+    viewer = desktop.launch(launched)
+    check_empty_window(viewer)
+    print("started from the menu entry: an empty window that says how to open a file")
+
+    window, images = open_by_dialog(viewer, icon_copy, len(truth))
+    selected = wait_for("an image to be selected", lambda: selected_item(images))
+    if not selected.get_name().startswith(f"{width} × {height},"):
+        raise Failure(f"the image selected at first is {selected.get_name()!r}")
+    print(f"opened app.ico by File > Open…: {len(truth)} images, {selected.get_name()} selected")
+
+    check_zoom(viewer, window, images, width, height)
     print("zoomed with Ctrl++, Ctrl+=, Ctrl+- and Ctrl+0 alone: whole steps, pixel for pixel")
 
-    saved = os.path.join(scratch, "saved", "largest.png")
-    os.makedirs(os.path.dirname(saved))
-    key("ctrl+s")
-    fill_file_dialog(viewer, "Save Image as PNG", saved)
-    wait_for(f"{saved} to be written", lambda: os.path.isfile(saved) and os.path.getsize(saved))
-    check = subprocess.run([icocheck, "--hash", saved], capture_output=True, text=True).stdout
-    if not re.search(rf": ok {width}x{height} 32 png rgba-sha256={largest[4]}$", check.strip()):
-        raise Failure(f"the saved PNG is not the selected image: {check.strip()}, {truth[-1]}")
-    print(f"saved the selected image with Ctrl+S: {os.path.basename(saved)}, the decoder's pixels")
+    saved = os.path.join(scratch, "largest.png")
+    save_selected(viewer, saved)
+    check = subprocess.run([icocheck, "--hash", saved], capture_output=True,
+                           text=True).stdout.strip()
+    if not check.endswith(f": ok {width}x{height} 32 png rgba-sha256={pixels}"):
+        raise Failure(f"the saved PNG is not the selected image: {check}, {truth[-1]}")
+    print("saved the selected image with Ctrl+S: the decoder's pixels")
 
     viewer.active(window.get_name())
     key("ctrl+q")
