@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -169,7 +170,6 @@ ViewerWindow::ViewerWindow(Toolkit &toolkit, ImageReader read, QWidget *parent)
     setCentralWidget(m_splitter);
     setAcceptDrops(true);
     buildMenus();
-    buildPlayback();
     statusBar();
     connect(m_watcher, &FileChangeWatcher::changed, this, &ViewerWindow::fileChanged);
     connect(m_watcher, &FileChangeWatcher::removed, this, &ViewerWindow::fileRemoved);
@@ -211,6 +211,7 @@ void ViewerWindow::buildMenus()
     m_nextFile->setObjectName(QStringLiteral("nextFile"));
     m_nextFile->setShortcut(QKeySequence(Qt::Key_PageDown));
 
+    buildPlayback();
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About Trovella Viewer"), this, &ViewerWindow::showAbout)
         ->setObjectName(QStringLiteral("about"));
@@ -669,7 +670,12 @@ void ViewerWindow::dragShownImage()
 
 void ViewerWindow::openChosenFiles()
 {
-    QFileDialog dialog(this, QStringLiteral("Open"), m_folder,
+    // Where the file shown is, else where the file opened last is, else at home.
+    const QStringList recent = m_recent->paths();
+    const QString folder = !m_folder.isEmpty() ? m_folder
+                           : !recent.isEmpty() ? QFileInfo(recent.constFirst()).absolutePath()
+                                               : QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Open"), folder,
                        QStringLiteral("Icons, cursors and programs (*.ico *.cur *.ani *.exe *.dll "
                                       "*.icl *.ocx *.cpl *.scr *.sys *.mui);;All files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
