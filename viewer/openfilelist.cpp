@@ -23,7 +23,7 @@ int OpenFileList::add(const QByteArrayList &paths)
             row = int(m_files.size());
             beginInsertRows({}, row, row);
             m_files.append({m_nextKey++, path, QFileInfo(QFile::decodeName(path)).fileName(),
-                            std::nullopt, false});
+                            std::nullopt, Reading::None});
             endInsertRows();
         }
         if (first < 0)
@@ -59,7 +59,7 @@ QList<int> OpenFileList::rowsOf(const QString &path) const
     return rows;
 }
 
-void OpenFileList::setReading(int row, bool reading)
+void OpenFileList::setReading(int row, Reading reading)
 {
     m_files[row].reading = reading;
 }

@@ -16,13 +16,21 @@ class OpenFileList : public QAbstractListModel
     Q_OBJECT
 
 public:
+    // Whether the file is being read, and whether it changed since that read began.
+    enum class Reading
+    {
+        None,
+        UnderWay,
+        Stale, // what it reads is already old: the file is read again after it
+    };
+
     struct File
     {
         quint64 key = 0; // the file's own for as long as it is open, never reused
         QByteArray path; // as given, bytes and all
         QString name;    // the file's name as shown
         std::optional<IconImages> images;
-        bool reading = false;
+        Reading reading = Reading::None;
     };
 
     explicit OpenFileList(QObject *parent = nullptr);
@@ -37,7 +45,7 @@ public:
     // The rows of the files opened by `path` (decoded as file names are).
     QList<int> rowsOf(const QString &path) const;
 
-    void setReading(int row, bool reading);
+    void setReading(int row, Reading reading);
     // Keeps the file's images; files used longest ago drop theirs if the budget asks.
     void setImages(int row, IconImages images);
     void dropImages(int row);

@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -230,9 +231,14 @@ void ViewerWindow::buildFileMenu(QMenu *file)
     file->addSeparator();
     m_save = file->addAction(QStringLiteral("&Save Image as PNG…"), this, &ViewerWindow::saveImage);
     m_save->setObjectName(QStringLiteral("saveImage"));
-    // Enter on the selected image saves it, as it opens an item elsewhere.
-    m_save->setShortcuts(
-        {QKeySequence::Save, QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m_save->setShortcut(QKeySequence::Save);
+    // Enter on the selected image saves it, as it opens an item elsewhere; in the file list it
+    // does not.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), m_list);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, m_save, &QAction::trigger);
+    }
     m_saveAll =
         file->addAction(QStringLiteral("Save &All Images…"), this, &ViewerWindow::saveAllImages);
     m_saveAll->setObjectName(QStringLiteral("saveAllImages"));
@@ -383,13 +389,13 @@ void ViewerWindow::showShownFile()
         return;
     }
     showMessage(QStringLiteral("Reading ") + visibleName(m_fileName) + QStringLiteral("…"));
-    if (!file.reading)
+    if (file.reading == OpenFileList::Reading::None)
         read(row);
 }
 
 void ViewerWindow::read(int row)
 {
-    m_files->setReading(row, true);
+    m_files->setReading(row, OpenFileList::Reading::UnderWay);
     const OpenFileList::File &file = m_files->file(row);
     auto *reading = new QFutureWatcher<IconImages>(this);
     connect(reading, &QFutureWatcherBase::finished, this, [this, reading, key = file.key] {
@@ -407,10 +413,15 @@ void ViewerWindow::fileRead(quint64 key, IconImages images)
     const int row = m_files->rowOf(key);
     if (row < 0)
         return; // closed meanwhile
-    m_files->setReading(row, false);
+    const OpenFileList::Reading reading = m_files->file(row).reading;
+    m_files->setReading(row, OpenFileList::Reading::None);
     // A file left before it was read is read again when shown: it keeps no pixels unseen.
     if (key != m_shownKey)
         return;
+    if (reading == OpenFileList::Reading::Stale) {
+        read(row);
+        return;
+    }
     m_files->setImages(row, std::move(images));
     showShownFile();
 }
@@ -698,8 +709,10 @@ void ViewerWindow::reload()
         m_chosen = ChosenImage{place->section, *m_model->image(*place).form};
     m_files->dropImages(row);
     // The window goes on showing the file as it was until it has been read again.
-    if (!m_files->file(row).reading)
+    if (m_files->file(row).reading == OpenFileList::Reading::None)
         read(row);
+    else
+        m_files->setReading(row, OpenFileList::Reading::Stale);
 }
 
 void ViewerWindow::fileChanged(const QString &path)
@@ -730,7 +743,11 @@ void ViewerWindow::closeShownFile()
         return;
     m_watcher->unwatch(QFile::decodeName(m_files->file(row).path));
     m_shownKey = 0;
-    m_files->remove(row);
+    {
+        // The list's current file moves with the removal; the window chooses what it shows.
+        const QSignalBlocker quiet(m_fileList->selectionModel());
+        m_files->remove(row);
+    }
     if (m_files->rowCount() == 0)
         showEmptyWindow();
     else
@@ -760,7 +777,7 @@ void ViewerWindow::zoomTo(int devicePixels)
 
 void ViewerWindow::zoomBy(bool in)
 {
-    const std::optional<ImagePlace> place = imageInSight();
+    const std::optional<ImagePlace> place = m_model ? imageInSight() : std::nullopt;
     // From what the selected image is shown at.
     const int now = m_delegate->zoom().value_or(
         place ? ImageDelegate::devicePixelsPerPixel(m_model->image(*place).image.size(),
@@ -771,7 +788,7 @@ void ViewerWindow::zoomBy(bool in)
 
 void ViewerWindow::zoomToFit()
 {
-    const std::optional<ImagePlace> place = imageInSight();
+    const std::optional<ImagePlace> place = m_model ? imageInSight() : std::nullopt;
     if (!place || !m_model->image(*place).isSound())
         return;
     const QSize room = m_list->viewport()->size() - QSize(2 * TileMargin, 2 * TileMargin);

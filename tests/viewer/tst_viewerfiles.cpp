@@ -1,4 +1,5 @@
 #include "tests/viewer/viewerharness.h"
+#include "viewer/filechangewatcher.h"
 #include "viewer/openfilelist.h"
 #include "viewer/pixelbudget.h"
 #include "viewer/recentfiles.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -84,6 +86,7 @@ private slots:
     void recentFilesAreOfferedAgain();
     void aChangedFileIsReadAgain_data();
     void aChangedFileIsReadAgain();
+    void aFileChangedWhileItIsReadIsReadAgain();
     void aFileThatDisappearsSaysSo();
     void decodedPixelsStayWithinTheBudget();
 };
@@ -295,6 +298,31 @@ void TestViewerFiles::aChangedFileIsReadAgain()
         QCOMPARE(selectedForm(viewer), selected);
         entries.append(png(256));
     }
+}
+
+void TestViewerFiles::aFileChangedWhileItIsReadIsReadAgain()
+{
+    const IconFolder folder;
+    const QByteArray path = folder.write(u"busy.ico"_s, IcoWriter::write({bitmap(16, 4)}));
+    // The first read waits until the file has changed under it.
+    auto released = std::make_shared<QSemaphore>();
+    auto reads = std::make_shared<QAtomicInt>(0);
+    ScriptedToolkit toolkit;
+    ViewerWindow window(toolkit, [released, reads](const QByteArray &path) {
+        if (reads->fetchAndAddRelaxed(1) == 0)
+            released->acquire();
+        return IconImages::read(path);
+    });
+    QSignalSpy shown(&window, &ViewerWindow::fileShown);
+    window.open({path});
+    QTRY_COMPARE(reads->loadRelaxed(), 1);
+    rewrite(QFile::decodeName(path), applicationIcon());
+    QTest::qWait(3 * FileChangeWatcher::SettleMilliseconds);
+    released->release();
+    QVERIFY(shown.wait());
+    QCOMPARE(reads->loadRelaxed(), 2);
+    QCOMPARE(window.findChild<QListView *>(u"images"_s)->model()->rowCount(), 4);
+    QCOMPARE(shown.count(), 1);
 }
 
 void TestViewerFiles::aFileThatDisappearsSaysSo()

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -106,6 +107,7 @@ private slots:
     void theHotSpotIsMarkedOnEveryBackdrop_data();
     void theHotSpotIsMarkedOnEveryBackdrop();
     void aCursorOfOneStepDoesNotPlay();
+    void aboutNamesTheProgramAndItsVersion();
 };
 
 void TestViewerWindow::cleanup()
@@ -797,6 +799,21 @@ void TestViewerWindow::aCursorOfOneStepDoesNotPlay()
     for (const char *name : {"playPause", "previousStep", "nextStep"})
         QVERIFY(!viewer.action(QString::fromLatin1(name)).isEnabled());
     QVERIFY(viewer.action(u"saveImage"_s).isEnabled());
+}
+
+void TestViewerWindow::aboutNamesTheProgramAndItsVersion()
+{
+    Viewer viewer(applicationIcon());
+    viewer.toolkit.expectModal([](QDialog &dialog) {
+        auto *about = qobject_cast<QMessageBox *>(&dialog);
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), u"About Trovella Viewer"_s);
+        QVERIFY2(about->text().startsWith(u"Trovella Viewer "_s + QStringLiteral(TROVELLA_VERSION)),
+                 qPrintable(about->text()));
+        dialog.reject();
+    });
+    viewer.action(u"about"_s).trigger();
+    viewer.toolkit.verifyDone();
 }
 
 QTEST_MAIN(TestViewerWindow)
