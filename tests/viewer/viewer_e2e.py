@@ -357,12 +357,13 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     viewer_program, entry, icon, icocheck, theme = sys.argv[1:]
-    # Nothing of the developer's desktop is seen: no platform theme (Qt's own file dialog, the
-    # one typed into here), no scaling, applications only from the system.
+    # Nothing of the developer's desktop is seen: no desktop's platform theme, so that the file
+    # dialogs are Qt's own, the ones typed into here; X11 alone, where the keys are sent.
     for variable in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
                      "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY",
                      "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "XAUTHORITY"):
         os.environ.pop(variable, None)
+    # Qt serves AT-SPI when the desktop says a screen reader runs; this one has no such setting.
     os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("FAIL: no session bus; run under dbus-run-session", file=sys.stderr)
