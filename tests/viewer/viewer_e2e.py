@@ -27,7 +27,7 @@ from gi.repository import Atspi, Gio  # noqa: E402
 
 
 class Failure(Exception):
-    pass
+    """What the run found wrong, said as the test's one line of failure."""
 
 
 def wait_for(what, probe, timeout=20.0):
@@ -80,12 +80,9 @@ def find(node, role, name):
     return None
 
 
-def application(pid=None):
-    desktop = Atspi.get_desktop(0)
-    for app in children(desktop):
-        if app.get_name() == "trovella-view" and pid in (None, app.get_process_id()):
-            return app
-    return None
+def application():
+    return next((app for app in children(Atspi.get_desktop(0))
+                 if app.get_name() == "trovella-view"), None)
 
 
 def top_level(app, name_pattern):
@@ -115,15 +112,17 @@ class Desktop:
 
     def start(self):
         read_end, write_end = os.pipe()
-        xvfb_log = open(os.path.join(self.scratch, "xvfb.log"), "w")
-        self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=xvfb_log))
+        xvfb_log = os.path.join(self.scratch, "xvfb.log")
+        with open(xvfb_log, "w") as log:
+            self.processes.append(subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp"], pass_fds=(write_end,), stderr=log))
         os.close(write_end)
         with os.fdopen(read_end) as display:
             number = display.readline().strip()
         if not number:
-            raise Failure("Xvfb did not start: " + open(xvfb_log.name).read())
+            with open(xvfb_log) as log:
+                raise Failure("Xvfb did not start: " + log.read())
         os.environ["DISPLAY"] = ":" + number
         # Openbox gives each new window the focus, as a desktop does; a window mapped before it
         # runs would get none.
@@ -132,8 +131,9 @@ class Desktop:
         wait_for("openbox", lambda: "window id" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
             text=True).stdout)
-        # The accessibility bus starts with the first client; Qt joins it only once it is there.
-        wait_for("the accessibility bus", lambda: Atspi.get_desktop(0) is not None)
+        # The accessibility bus starts with its first client, and Qt joins it only once it is
+        # there: ask it something before the viewer starts.
+        Atspi.get_desktop(0).get_child_count()
 
     def launch(self, entry):
         self.viewer = Viewer(entry)
@@ -214,9 +214,9 @@ class Viewer:
         self.pid = self.app.get_process_id()
         self.status = None
 
-    def window(self, title_pattern, timeout=20.0):
+    def window(self, title_pattern):
         return wait_for(f"a window titled {title_pattern!r}",
-                        lambda: top_level(self.app, title_pattern), timeout)
+                        lambda: top_level(self.app, title_pattern))
 
     def active(self, title_pattern):
         """Waits until the window has the keyboard focus, so that keys go to it."""
