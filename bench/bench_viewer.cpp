@@ -209,6 +209,10 @@ void showWindow(benchmark::State &state, const QByteArray &path)
 
 int main(int argc, char *argv[])
 {
+    // The files the windows open are recent files of a config folder of the benchmark's own,
+    // not of the user's.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     const WidgetBenchmarkApplication app(argc, argv);
     if (!app.argumentsUnderstood())
         return 2;

@@ -359,7 +359,7 @@ void ViewerWindow::buildPlayback()
 
 int ViewerWindow::shownRow() const
 {
-    return m_files->rowOf(m_shownKey);
+    return m_files->rowOf(*m_shownKey);
 }
 
 void ViewerWindow::showFile(int row)
@@ -367,7 +367,7 @@ void ViewerWindow::showFile(int row)
     if (row < 0 || row >= m_files->rowCount())
         return;
     m_chosen.reset();
-    m_shownKey = m_files->file(row).key;
+    *m_shownKey = m_files->file(row).key;
     m_fileList->setCurrentIndex(m_files->index(row));
     m_files->touch(row);
     const QFileInfo file(QFile::decodeName(m_files->file(row).path));
@@ -397,18 +397,25 @@ void ViewerWindow::read(int row)
 {
     m_files->setReading(row, OpenFileList::Reading::UnderWay);
     const OpenFileList::File &file = m_files->file(row);
-    auto *reading = new QFutureWatcher<IconImages>(this);
+    auto *reading = new QFutureWatcher<std::optional<IconImages>>(this);
     connect(reading, &QFutureWatcherBase::finished, this, [this, reading, key = file.key] {
         // A read the window drops as it closes gives none.
         if (reading->future().resultCount() > 0)
             fileRead(key, reading->result());
         reading->deleteLater();
     });
-    reading->setFuture(
-        m_reader.start([read = m_read, path = file.path] { return read(path); }).future);
+    // Holding Page Down passes over files: those left before their turn are not read.
+    reading->setFuture(m_reader
+                           .start([read = m_read, path = file.path, key = file.key,
+                                   shown = m_shownKey]() -> std::optional<IconImages> {
+                               if (*shown != key)
+                                   return std::nullopt;
+                               return read(path);
+                           })
+                           .future);
 }
 
-void ViewerWindow::fileRead(quint64 key, IconImages images)
+void ViewerWindow::fileRead(quint64 key, std::optional<IconImages> images)
 {
     const int row = m_files->rowOf(key);
     if (row < 0)
@@ -416,19 +423,19 @@ void ViewerWindow::fileRead(quint64 key, IconImages images)
     const OpenFileList::Reading reading = m_files->file(row).reading;
     m_files->setReading(row, OpenFileList::Reading::None);
     // A file left before it was read is read again when shown: it keeps no pixels unseen.
-    if (key != m_shownKey)
+    if (key != *m_shownKey)
         return;
-    if (reading == OpenFileList::Reading::Stale) {
+    if (!images || reading == OpenFileList::Reading::Stale) {
         read(row);
         return;
     }
-    m_files->setImages(row, std::move(images));
+    m_files->setImages(row, std::move(*images));
     showShownFile();
 }
 
 void ViewerWindow::showEmptyWindow()
 {
-    m_shownKey = 0;
+    *m_shownKey = 0;
     m_fileName.clear();
     m_folder.clear();
     setWindowTitle(ProgramTitle);
@@ -742,7 +749,7 @@ void ViewerWindow::closeShownFile()
     if (row < 0)
         return;
     m_watcher->unwatch(QFile::decodeName(m_files->file(row).path));
-    m_shownKey = 0;
+    *m_shownKey = 0;
     {
         // The list's current file moves with the removal; the window chooses what it shows.
         const QSignalBlocker quiet(m_fileList->selectionModel());

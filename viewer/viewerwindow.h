@@ -7,7 +7,9 @@
 #include <QByteArrayList>
 #include <QMainWindow>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AnimationPane;
@@ -83,7 +85,8 @@ private:
     void showFile(int row);
     void showShownFile();
     void read(int row);
-    void fileRead(quint64 key, IconImages images);
+    // The file's images, or none when the file was no longer shown when its turn came.
+    void fileRead(quint64 key, std::optional<IconImages> images);
     void showEmptyWindow();
     void showImages(IconImages images);
     void showMessage(const QString &text);
@@ -128,7 +131,8 @@ private:
     OpenFileList *m_files;
     FileChangeWatcher *m_watcher;
     RecentFiles *m_recent;
-    quint64 m_shownKey = 0; // the file shown, 0 for none
+    // The file shown, 0 for none; the reading thread passes over a file no longer shown.
+    std::shared_ptr<std::atomic<quint64>> m_shownKey = std::make_shared<std::atomic<quint64>>(0);
     std::optional<ChosenImage> m_chosen;
     bool m_fitted = false; // the window has taken the size of the first file's images
     QString m_fileName;

@@ -433,21 +433,29 @@ void TestViewerWindow::manyFilesOpenWithoutHoldingTheWindow()
     QCOMPARE(window.files().rowCount(), 100);
     QCOMPARE(window.findChild<QLabel *>(u"message"_s)->text(), u"Reading 0.ico…"_s);
     QCOMPARE(window.windowTitle(), u"0.ico - Trovella Viewer"_s);
-    // Going on to the next file before the first is read reads only that one.
-    QTest::keyClick(&window, Qt::Key_PageDown);
-    QCOMPARE(window.findChild<QLabel *>(u"message"_s)->text(), u"Reading 1.ico…"_s);
+    // Going on past files while the first is read reads only the one the keys stop at.
+    QTRY_COMPARE(reads->loadRelaxed(), 1);
+    for (int file = 0; file < 5; ++file)
+        QTest::keyClick(&window, Qt::Key_PageDown);
+    QCOMPARE(window.findChild<QLabel *>(u"message"_s)->text(), u"Reading 5.ico…"_s);
     QSignalSpy shown(&window, &ViewerWindow::fileShown);
     released->release(2);
     QVERIFY(shown.wait());
     QCOMPARE(shown.count(), 1);
     QVERIFY(window.findChild<QListView *>(u"images"_s)->isVisible());
-    QCOMPARE(window.fileName(), u"1.ico"_s);
+    QCOMPARE(window.fileName(), u"5.ico"_s);
     QCOMPARE(reads->loadRelaxed(), 2);
     // The file left before it was read holds no pixels.
     QVERIFY(!window.files().file(0).images);
-    QCOMPARE(window.files().budget().bytesHeld(), window.files().file(1).images->pixelBytes());
-    // The window closes while a file is read.
-    QTest::keyClick(&window, Qt::Key_PageDown);
+    QCOMPARE(window.files().budget().bytesHeld(), window.files().file(5).images->pixelBytes());
+    // Back at a file passed over, it is read.
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    released->release(1);
+    QVERIFY(shown.wait());
+    QCOMPARE(window.fileName(), u"4.ico"_s);
+    QCOMPARE(reads->loadRelaxed(), 3);
+    // The window closes while a file is read, its images dropped.
+    QTest::keyClick(&window, Qt::Key_PageUp);
     released->release(1);
 }
 
