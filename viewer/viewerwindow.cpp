@@ -602,7 +602,8 @@ void ViewerWindow::fitToImages()
         row = QSize(row.width() + tile.width(), std::max(row.height(), tile.height()));
     }
     endRow();
-    resize((content + around).boundedTo(largest).expandedTo(QSize(560, 320)));
+    // Room for the files to come too, which may be larger.
+    resize((content + around).expandedTo(QSize(800, 560)).boundedTo(largest));
     m_splitter->setSizes({FileListWidth, width() - FileListWidth});
 }
 
