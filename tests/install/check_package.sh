@@ -67,6 +67,7 @@ usr/share/man/man1/trovella-thumbnailer.1.gz
 usr/share/man/man1/trovella-view.1.gz
 usr/share/man/man1/trovella.1.gz
 usr/share/metainfo/$id.metainfo.xml
+usr/share/metainfo/org.trovella.view.metainfo.xml
 usr/share/thumbnailers/$id.thumbnailer
 usr/share/trovella/badicon.ico
 usr/share/trovella/noticon.ico$icons$extra
