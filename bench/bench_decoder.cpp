@@ -211,12 +211,14 @@ void hash(benchmark::State &state, const IconSet &set)
 }
 
 // One image as the bitmap decoder is handed it: an icon entry's DIB, or a BMP file's after its
-// file header, with the pixel offset that header gives.
+// file header, with the pixel offset that header gives. The bytes lie in a plain buffer, as the
+// loader reads a file's: in a QByteArray's the 24-bit rows decoded a third slower, whatever the
+// decoder did.
 struct Bitmap
 {
     QString name;
     int side = 0;
-    QByteArray dib;
+    std::vector<char> dib;
     Dib::Layout layout = Dib::Layout::IconImage;
     std::uint64_t pixelOffset = 0;
 };
@@ -269,12 +271,13 @@ Bitmap encodeBitmap(const BitmapForm &form)
     entry.runLength = form.runLength;
     Bitmap bitmap{QLatin1String(form.name), form.side, {}, form.layout, 0};
     if (form.layout == Dib::Layout::IconImage) {
-        bitmap.dib = IcoWriter::imageData(entry);
+        const QByteArray image = IcoWriter::imageData(entry);
+        bitmap.dib.assign(image.begin(), image.end());
         return bitmap;
     }
     constexpr int FileHeaderSize = 14;
     const QByteArray file = IcoWriter::bitmapFile(entry);
-    bitmap.dib = file.mid(FileHeaderSize);
+    bitmap.dib.assign(file.begin() + FileHeaderSize, file.end());
     bitmap.pixelOffset = qFromLittleEndian<quint32>(file.constData() + 10) - FileHeaderSize;
     return bitmap;
 }
@@ -282,7 +285,7 @@ Bitmap encodeBitmap(const BitmapForm &form)
 // What a cell's loader does with a bitmap once it has its bytes: check the header, decode.
 void decodeBitmap(benchmark::State &state, const Bitmap &bitmap)
 {
-    const std::string_view dib(bitmap.dib.constData(), std::size_t(bitmap.dib.size()));
+    const std::string_view dib(bitmap.dib.data(), bitmap.dib.size());
     for (auto _ : state) {
         const Checked<Dib::Header> header =
             Dib::readHeader(dib, dib.size(), bitmap.layout, bitmap.pixelOffset);
