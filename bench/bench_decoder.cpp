@@ -212,8 +212,7 @@ void hash(benchmark::State &state, const IconSet &set)
 
 // One image as the bitmap decoder is handed it: an icon entry's DIB, or a BMP file's after its
 // file header, with the pixel offset that header gives. The bytes lie in a plain buffer, as the
-// loader reads a file's: in a QByteArray's the 24-bit rows decoded a third slower, whatever the
-// decoder did.
+// loader reads a file's: from a QByteArray's, 24-bit rows decoded a third slower.
 struct Bitmap
 {
     QString name;

@@ -1,6 +1,7 @@
 #include "decoder/dibdecoder.h"
 
 #include "decoder/byteorder.h"
+#include "decoder/pixelrows.h"
 #include "decoder/rledecoder.h"
 
 #include <algorithm>
@@ -269,12 +270,9 @@ template <int Depth> void decodeIndexed(std::string_view dib, const Extent &head
 
 void decodeRgb24(std::string_view dib, const Extent &header, Image &image)
 {
-    const int width = header.format.width;
+    const auto width = std::size_t(header.format.width);
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const Byte *source, Pixel *line) {
-                   for (int x = 0; x < width; ++x, source += 3)
-                       line[x] = rgb(source[2], source[1], source[0]);
-               });
+               [width](const Byte *source, Pixel *line) { widenBgr(source, line, width); });
 }
 
 // The common 32-bit layout is already a pixel's: B, G, R, A, so rows are copied whole. Where the
