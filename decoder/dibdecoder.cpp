@@ -225,47 +225,88 @@ void forEachRow(const Byte *rows, std::size_t stride, const Extent &header, Imag
     }
 }
 
-// Indexes beyond the colour table give black; indexes beyond the depth's range do not occur.
-std::array<Pixel, 256> colourTable(std::string_view dib, const Extent &header)
+// The colours of the first `Size` indexes: the colour table's, opaque, and black past its end.
+template <std::size_t Size>
+std::array<Pixel, Size> colourTable(std::string_view dib, const Extent &header)
 {
-    std::array<Pixel, 256> table{};
-    const int capacity = 1 << std::min(header.format.bitsPerPixel, 8);
-    std::fill(table.begin() + header.paletteSize, table.begin() + capacity, Opaque);
+    std::array<Pixel, Size> table{};
+    const auto count = std::min(std::size_t(header.paletteSize), Size);
     const Byte *entry = bytesAt(dib, header.paletteOffset);
-    if (header.paletteEntrySize == 4) {
-        // B, G, R and a reserved byte: a pixel's order, the reserved byte made opaque.
-        for (int i = 0; i < header.paletteSize; ++i, entry += 4)
-            table[size_t(i)] = u32(entry) | Opaque;
-        return table;
+    if (header.paletteEntrySize == 4 && std::endian::native == std::endian::little) {
+        // B, G, R and a reserved byte: a pixel's order, the reserved byte made opaque below.
+        std::memcpy(table.data(), entry, count * sizeof(Pixel));
+    } else {
+        for (std::size_t i = 0; i < count; ++i, entry += header.paletteEntrySize)
+            table[i] = rgb(entry[2], entry[1], entry[0]);
     }
-    for (int i = 0; i < header.paletteSize; ++i, entry += header.paletteEntrySize)
-        table[size_t(i)] = rgb(entry[2], entry[1], entry[0]);
+    for (Pixel &colour : table)
+        colour |= Opaque;
     return table;
 }
 
-// Each byte holds 8 / Depth indexes, the leftmost pixel in the high bits.
+// What every chunk of a row's bits gives, the pixels of `Depth` bits it holds, leftmost in the
+// high bits: a row is then a copy a chunk. Chunks are half-bytes below 8 bits, so that the table
+// costs little to build for each image, and at 1 bit four pixels are copied at once.
+template <int Depth> class ChunkColours
+{
+public:
+    static constexpr int ChunkBits = Depth <= 4 ? 4 : 8;
+    static constexpr int PixelsPerChunk = ChunkBits / Depth;
+    static constexpr int ChunksPerByte = 8 / ChunkBits;
+
+    ChunkColours(std::string_view dib, const Extent &header)
+    {
+        if constexpr (Depth == 8) {
+            m_pixels = colourTable<256>(dib, header);
+        } else {
+            constexpr unsigned IndexMask = (1u << Depth) - 1;
+            const std::array<Pixel, 1 << Depth> colours = colourTable<1 << Depth>(dib, header);
+            for (unsigned chunk = 0; chunk < Chunks; ++chunk) {
+                for (int p = 0; p < PixelsPerChunk; ++p) {
+                    const unsigned index = chunk >> (ChunkBits - Depth * (p + 1)) & IndexMask;
+                    m_pixels[chunk * PixelsPerChunk + p] = colours[index];
+                }
+            }
+        }
+    }
+
+    // Writes the row of `width` pixels that `source` holds.
+    void decodeRow(const Byte *source, Pixel *line, int width) const
+    {
+        constexpr int PixelsPerByte = 8 / Depth;
+        const int wholeBytes = width / PixelsPerByte;
+        for (int i = 0; i < wholeBytes; ++i, line += PixelsPerByte)
+            decodeByte(source[i], line);
+        // The row's last byte, inside the stride, gives the pixels left.
+        const int pixelsLeft = width % PixelsPerByte;
+        if (pixelsLeft != 0) {
+            std::array<Pixel, PixelsPerByte> last;
+            decodeByte(source[wholeBytes], last.data());
+            std::copy_n(last.begin(), pixelsLeft, line);
+        }
+    }
+
+private:
+    static constexpr unsigned Chunks = 1u << ChunkBits;
+
+    void decodeByte(unsigned byte, Pixel *pixels) const
+    {
+        for (int c = 0; c < ChunksPerByte; ++c) {
+            const unsigned chunk = byte >> (ChunkBits * (ChunksPerByte - 1 - c)) & (Chunks - 1);
+            std::memcpy(pixels + c * PixelsPerChunk, &m_pixels[chunk * PixelsPerChunk],
+                        PixelsPerChunk * sizeof(Pixel));
+        }
+    }
+
+    std::array<Pixel, Chunks * PixelsPerChunk> m_pixels;
+};
+
 template <int Depth> void decodeIndexed(std::string_view dib, const Extent &header, Image &image)
 {
-    constexpr int PixelsPerByte = 8 / Depth;
-    constexpr int IndexMask = (1 << Depth) - 1;
-    const std::array<Pixel, 256> table = colourTable(dib, header);
-    const auto unpack = [&table](Byte byte, Pixel *pixels) {
-        for (int p = 0; p < PixelsPerByte; ++p)
-            pixels[p] = table[size_t((byte >> (8 - Depth * (p + 1))) & IndexMask)];
-    };
+    const ChunkColours<Depth> chunks(dib, header);
     const int width = header.format.width;
-    const int wholeBytes = width / PixelsPerByte;
-    const int pixelsLeft = width % PixelsPerByte;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const Byte *source, Pixel *line) {
-                   for (int i = 0; i < wholeBytes; ++i, line += PixelsPerByte)
-                       unpack(source[i], line);
-                   if (pixelsLeft != 0) { // the row's last byte, inside the stride
-                       std::array<Pixel, PixelsPerByte> last;
-                       unpack(source[wholeBytes], last.data());
-                       std::copy_n(last.begin(), pixelsLeft, line);
-                   }
-               });
+               [&](const Byte *source, Pixel *line) { chunks.decodeRow(source, line, width); });
 }
 
 void decodeRgb24(std::string_view dib, const Extent &header, Image &image)
@@ -326,17 +367,47 @@ bool decodeBitfields(std::string_view dib, const Extent &header, Image &image)
     return alphaSeen != 0;
 }
 
+// Which of four pixels an AND mask's half-byte keeps: a set bit is transparent, the high bit the
+// leftmost pixel.
+constexpr std::array<std::array<Pixel, 4>, 16> KeptByHalfByte = [] {
+    std::array<std::array<Pixel, 4>, 16> kept{};
+    for (unsigned bits = 0; bits < 16; ++bits) {
+        for (unsigned p = 0; p < 4; ++p)
+            kept[bits][p] = (bits >> (3 - p) & 1) != 0 ? 0 : ~Pixel(0);
+    }
+    return kept;
+}();
+
+// Clears the four pixels at `line` that the half-byte `bits` marks; copied through a local
+// block, the compiler does all four at once.
+void applyHalfByte(Pixel *line, unsigned bits)
+{
+    std::array<Pixel, 4> block;
+    std::memcpy(block.data(), line, sizeof block);
+    for (std::size_t p = 0; p < 4; ++p)
+        block[p] &= KeptByHalfByte[bits][p];
+    std::memcpy(line, block.data(), sizeof block);
+}
+
 // Set bits of the AND mask are transparent; other pixels stay as they are. Mask bytes are
-// mostly 0, and only their set bits are visited.
+// mostly 0 and skipped.
 void applyMask(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
     const auto maskStride = std::size_t(rowStride(std::uint64_t(width), 1));
     forEachRow(bytesAt(dib, header.maskOffset), maskStride, header, image,
                [&](const Byte *mask, Pixel *line) {
-                   for (int x = 0; x < width; x += 8) {
-                       // Bit 7 is pixel x; bits for pixels past the row's end are dropped.
-                       unsigned bits = mask[x >> 3] & (0xFFu << std::max(0, x + 8 - width));
+                   int x = 0;
+                   for (; x + 8 <= width; x += 8) {
+                       const unsigned bits = mask[x >> 3];
+                       if (bits != 0) {
+                           applyHalfByte(line + x, bits >> 4);
+                           applyHalfByte(line + x + 4, bits & 0x0F);
+                       }
+                   }
+                   // Bit 7 is pixel x; bits for pixels past the row's end are dropped.
+                   if (x < width) {
+                       unsigned bits = mask[x >> 3] & (0xFFu << (x + 8 - width));
                        for (; bits != 0; bits &= bits - 1)
                            line[x + 7 - std::countr_zero(bits)] = 0;
                    }
@@ -506,7 +577,7 @@ Picture decode(std::string_view dib, const Header &checked)
     if (header.runLength) {
         image.fill(0); // what the stream skips is transparent
         decodeRunLength(dib.substr(header.pixelOffset, header.pixelSize),
-                        header.format.bitsPerPixel, colourTable(dib, header), image);
+                        header.format.bitsPerPixel, colourTable<256>(dib, header), image);
     } else {
         usesAlpha = decodePixels(dib, header, image);
     }
