@@ -316,8 +316,7 @@ void decodeRgb24(std::string_view dib, const Extent &header, Image &image)
                [width](const Byte *source, Pixel *line) { widenBgr(source, line, width); });
 }
 
-// The common 32-bit layout is already a pixel's: B, G, R, A, so rows are copied whole. Where the
-// fourth byte is unused, decode() makes the picture opaque.
+// The common 32-bit layout is already a pixel's: B, G, R, A, so rows are copied whole.
 void decodeArgb32(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
@@ -329,6 +328,27 @@ void decodeArgb32(std::string_view dib, const Extent &header, Image &image)
                        for (int x = 0; x < width; ++x)
                            line[x] = u32(source + 4 * x);
                    }
+               });
+}
+
+// The same layout with the fourth byte unused: set opaque on the way, four pixels at a time.
+void decodeRgb32(std::string_view dib, const Extent &header, Image &image)
+{
+    const int width = header.format.width;
+    forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
+               [&](const Byte *source, Pixel *line) {
+                   int x = 0;
+                   if constexpr (std::endian::native == std::endian::little) {
+                       for (; x + 4 <= width; x += 4) {
+                           std::array<Pixel, 4> block;
+                           std::memcpy(block.data(), source + 4 * x, sizeof block);
+                           for (Pixel &pixel : block)
+                               pixel |= Opaque;
+                           std::memcpy(line + x, block.data(), sizeof block);
+                       }
+                   }
+                   for (; x < width; ++x)
+                       line[x] = u32(source + 4 * x) | Opaque;
                });
 }
 
@@ -414,29 +434,42 @@ void applyMask(std::string_view dib, const Extent &header, Image &image)
                });
 }
 
-// Rows of uncompressed pixels, or bit fields. Returns whether any alpha is set.
-bool decodePixels(std::string_view dib, const Extent &header, Image &image)
+// What the alpha of decoded pixels holds.
+enum class Alpha
 {
+    Own,    // the image's own, set in some pixel
+    Opaque, // none of the image's: every pixel opaque
+    Unset,  // 0 throughout, read from a channel the image does not use
+};
+
+// Rows of uncompressed pixels, or bit fields.
+Alpha decodePixels(std::string_view dib, const Extent &header, Image &image)
+{
+    const auto alphaOf = [](bool alphaSet) { return alphaSet ? Alpha::Own : Alpha::Unset; };
     switch (header.format.bitsPerPixel) {
     case 1:
         decodeIndexed<1>(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     case 4:
         decodeIndexed<4>(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     case 8:
         decodeIndexed<8>(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     case 16:
-        return decodeBitfields<std::uint16_t>(dib, header, image);
+        return alphaOf(decodeBitfields<std::uint16_t>(dib, header, image));
     case 24:
         decodeRgb24(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     default:
         if (!isArgb32Layout(header.masks))
-            return decodeBitfields<std::uint32_t>(dib, header, image);
+            return alphaOf(decodeBitfields<std::uint32_t>(dib, header, image));
+        if (header.masks[3] == 0) {
+            decodeRgb32(dib, header, image);
+            return Alpha::Opaque;
+        }
         decodeArgb32(dib, header, image);
-        return header.masks[3] != 0 && anyAlpha(image);
+        return alphaOf(anyAlpha(image));
     }
 }
 
@@ -573,22 +606,20 @@ Picture decode(std::string_view dib, const Header &checked)
     Image image = Image::allocate(header.format.width, header.format.height);
     if (image.isNull())
         return Picture::outOfMemory();
-    bool usesAlpha = false;
+    Alpha alpha = Alpha::Opaque;
     if (header.runLength) {
         image.fill(0); // what the stream skips is transparent
         decodeRunLength(dib.substr(header.pixelOffset, header.pixelSize),
                         header.format.bitsPerPixel, colourTable<256>(dib, header), image);
     } else {
-        usesAlpha = decodePixels(dib, header, image);
+        alpha = decodePixels(dib, header, image);
     }
     // An image's own alpha wins. Where it has none, or every alpha value is 0 (as in many old
     // 32-bit icons), the AND mask says which pixels show; without a mask all of them do.
-    if (!usesAlpha) {
-        if (header.format.bitsPerPixel == 16 || header.format.bitsPerPixel == 32)
-            makeOpaque(image); // their alpha was read as 0
-        if (header.hasMask)
-            applyMask(dib, header, image);
-    }
+    if (alpha == Alpha::Unset)
+        makeOpaque(image);
+    if (alpha != Alpha::Own && header.hasMask)
+        applyMask(dib, header, image);
     return Picture::decoded(std::move(image), header.format);
 }
 
