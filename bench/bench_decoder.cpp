@@ -248,7 +248,7 @@ constexpr BitmapForm BitmapForms[] = {
     {"bmp-32bit-512", 512, 32, Dib::Layout::Bitmap},
 };
 
-// The 32 x 32 icons whose decodes cost about the same: the pixels to make are the same.
+// The 32 x 32 icons set against each other: the pixels they give are the same.
 constexpr const char *IconDepths[] = {"icon-1bit-32", "icon-4bit-32", "icon-8bit-32",
                                       "icon-32bit-32"};
 
