@@ -275,7 +275,15 @@ public:
     {
         constexpr int PixelsPerByte = 8 / Depth;
         const int wholeBytes = width / PixelsPerByte;
-        for (int i = 0; i < wholeBytes; ++i, line += PixelsPerByte)
+        int i = 0;
+        if constexpr (Depth == 8) {
+            // A pixel a byte: four a turn, so that the loop costs less than the lookups.
+            for (; i + 4 <= wholeBytes; i += 4, line += 4) {
+                for (int k = 0; k < 4; ++k)
+                    decodeByte(source[i + k], line + k);
+            }
+        }
+        for (; i < wholeBytes; ++i, line += PixelsPerByte)
             decodeByte(source[i], line);
         // The row's last byte, inside the stride, gives the pixels left.
         const int pixelsLeft = width % PixelsPerByte;
@@ -377,12 +385,14 @@ bool decodeBitfields(std::string_view dib, const Extent &header, Image &image)
     Byte alphaSeen = 0;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
                [&](const Byte *source, Pixel *line) {
+                   Byte rowAlpha = 0; // a local of its own, so that it stays in a register
                    for (int x = 0; x < width; ++x, source += sizeof(Word)) {
                        const std::uint32_t pixel = sizeof(Word) == 2 ? u16(source) : u32(source);
                        const Byte a = alpha(pixel);
-                       alphaSeen |= a;
+                       rowAlpha |= a;
                        line[x] = rgba(red(pixel), green(pixel), blue(pixel), a);
                    }
+                   alphaSeen |= rowAlpha;
                });
     return alphaSeen != 0;
 }
