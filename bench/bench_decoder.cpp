@@ -4,8 +4,12 @@
 //
 // Qt is given its best case: it is told the format and the index of the image the cell shows, so
 // it never has to look at the others. The ratios are printed after the table.
+//
+// Then the bitmap decoder alone, on one image in memory, beside a memcpy of the pixels it gives:
+// the floor of any decode.
 
 #include "bench/artwork.h"
+#include "decoder/dibdecoder.h"
 #include "frmicon/cellpicture.h"
 #include "icocheck/imagehash.h"
 #include "pictureimage/pictureimage.h"
@@ -19,12 +23,15 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -203,8 +210,118 @@ void hash(benchmark::State &state, const IconSet &set)
     }
 }
 
-// Keeps the icons-per-second figures while printing the usual table, for the ratios after it.
-// With --benchmark_repetitions the ratios use the median of the repetitions.
+// One image as the bitmap decoder is handed it: an icon entry's DIB, or a BMP file's after its
+// file header, with the pixel offset that header gives. The bytes lie in a plain buffer, as the
+// loader reads a file's: from a QByteArray's, 24-bit rows decoded a third slower.
+struct Bitmap
+{
+    QString name;
+    int side = 0;
+    std::vector<char> dib;
+    Dib::Layout layout = Dib::Layout::IconImage;
+    std::uint64_t pixelOffset = 0;
+};
+
+struct BitmapForm
+{
+    const char *name;
+    int side;
+    int bitsPerPixel;
+    Dib::Layout layout;
+    bool runLength = false;
+};
+
+// Icons at 32 x 32 with transparent edges in their masks, in every depth; then pictures of the
+// sizes artwork and photos come in, whose pixels are plain.
+constexpr BitmapForm BitmapForms[] = {
+    {"icon-1bit-32", 32, 1, Dib::Layout::IconImage},
+    {"icon-4bit-32", 32, 4, Dib::Layout::IconImage},
+    {"icon-8bit-32", 32, 8, Dib::Layout::IconImage},
+    {"icon-32bit-32", 32, 32, Dib::Layout::IconImage},
+    {"icon-16bit-32", 32, 16, Dib::Layout::IconImage},
+    {"icon-24bit-32", 32, 24, Dib::Layout::IconImage},
+    {"icon-4bit-rle-32", 32, 4, Dib::Layout::IconImage, true},
+    {"icon-8bit-rle-32", 32, 8, Dib::Layout::IconImage, true},
+    {"bmp-8bit-512", 512, 8, Dib::Layout::Bitmap},
+    {"bmp-24bit-512", 512, 24, Dib::Layout::Bitmap},
+    {"bmp-24bit-1024", 1024, 24, Dib::Layout::Bitmap},
+    {"bmp-32bit-512", 512, 32, Dib::Layout::Bitmap},
+};
+
+// The 32 x 32 icons set against each other: the pixels they give are the same.
+constexpr const char *IconDepths[] = {"icon-1bit-32", "icon-4bit-32", "icon-8bit-32",
+                                      "icon-32bit-32"};
+
+Bitmap encodeBitmap(const BitmapForm &form)
+{
+    static const QList<QRgb> twoColours = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    static const QList<QRgb> standard = IcoWriter::standardPalette16();
+    static const QList<QRgb> table = colourTable256();
+    QRandomGenerator random(42);
+    IcoWriter::Entry entry;
+    if (form.bitsPerPixel <= 8) {
+        const QList<QRgb> &colours = form.bitsPerPixel == 1   ? twoColours
+                                     : form.bitsPerPixel == 4 ? standard
+                                                              : table;
+        entry = dib(palettedPattern(random, form.side, colours), form.bitsPerPixel, colours);
+    } else {
+        entry = dib(argbPattern(random, form.side), form.bitsPerPixel);
+    }
+    entry.runLength = form.runLength;
+    Bitmap bitmap{QLatin1String(form.name), form.side, {}, form.layout, 0};
+    if (form.layout == Dib::Layout::IconImage) {
+        const QByteArray image = IcoWriter::imageData(entry);
+        bitmap.dib.assign(image.begin(), image.end());
+        return bitmap;
+    }
+    constexpr int FileHeaderSize = 14;
+    const QByteArray file = IcoWriter::bitmapFile(entry);
+    bitmap.dib.assign(file.begin() + FileHeaderSize, file.end());
+    bitmap.pixelOffset = qFromLittleEndian<quint32>(file.constData() + 10) - FileHeaderSize;
+    return bitmap;
+}
+
+// What a cell's loader does with a bitmap once it has its bytes: check the header, decode.
+void decodeBitmap(benchmark::State &state, const Bitmap &bitmap)
+{
+    const std::string_view dib(bitmap.dib.data(), bitmap.dib.size());
+    for (auto _ : state) {
+        const Checked<Dib::Header> header =
+            Dib::readHeader(dib, dib.size(), bitmap.layout, bitmap.pixelOffset);
+        if (!header) {
+            state.SkipWithError(header.failure().errorText.c_str());
+            return;
+        }
+        const Picture picture = Dib::decode(dib, *header);
+        if (!picture.isValid()) {
+            state.SkipWithError(picture.errorText.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(picture.image.row(0));
+    }
+}
+
+// The floor: the decoded pixels copied from one buffer to another.
+void copyPixels(benchmark::State &state, int side)
+{
+    const std::size_t bytes = std::size_t(side) * std::size_t(side) * sizeof(Image::Pixel);
+    const std::vector<char> from(bytes, 1);
+    std::vector<char> to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+QString memcpyName(int side)
+{
+    return QStringLiteral("memcpy-%1").arg(side);
+}
+
+// Keeps the rate of each run (its one counter: icons or images a second) while printing the usual
+// table, for the ratios after it. With --benchmark_repetitions the ratios use the median of the
+// repetitions.
 class RateCollector : public benchmark::ConsoleReporter
 {
 public:
@@ -217,7 +334,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            const auto rate = run.counters.find("icons/s");
+            const auto rate = run.counters.begin();
             if (rate == run.counters.end()) // a run that failed has no rate
                 continue;
             const QString name = QString::fromStdString(run.run_name.function_name);
@@ -231,7 +348,11 @@ public:
 
     double rate(const QString &set, const char *reader) const
     {
-        const QString name = set + QLatin1Char('/') + QLatin1String(reader);
+        return rate(set + QLatin1Char('/') + QLatin1String(reader));
+    }
+
+    double rate(const QString &name) const
+    {
         if (m_medians.contains(name))
             return m_medians[name];
         QList<double> rates = m_rates.value(name);
@@ -249,9 +370,9 @@ private:
 void printRatio(const char *label, double numerator, double denominator)
 {
     if (numerator > 0 && denominator > 0)
-        std::printf("  %-10s %6.2f\n", label, numerator / denominator);
+        std::printf("  %-16s %6.2f\n", label, numerator / denominator);
     else
-        std::printf("  %-10s    n/a\n", label);
+        std::printf("  %-16s    n/a\n", label);
 }
 
 } // namespace
@@ -288,6 +409,29 @@ int main(int argc, char *argv[])
         }
     }
 
+    std::vector<Bitmap> bitmaps;
+    for (const BitmapForm &form : BitmapForms)
+        bitmaps.push_back(encodeBitmap(form));
+    // One table: each memcpy row before the first bitmap of its size.
+    QList<int> sides;
+    const auto registerRow = [](const QString &name, auto run) {
+        benchmark::RegisterBenchmark(name.toStdString().c_str(), [run](benchmark::State &state) {
+            run(state);
+            if (!state.error_occurred())
+                state.counters["images/s"] =
+                    benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+        });
+    };
+    for (const Bitmap &bitmap : bitmaps) {
+        if (!sides.contains(bitmap.side)) {
+            sides.append(bitmap.side);
+            registerRow(memcpyName(bitmap.side),
+                        [side = bitmap.side](benchmark::State &state) { copyPixels(state, side); });
+        }
+        registerRow(bitmap.name,
+                    [&bitmap](benchmark::State &state) { decodeBitmap(state, bitmap); });
+    }
+
     RateCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -303,5 +447,17 @@ int main(int argc, char *argv[])
         printRatio("ours/bare", reporter.rate(set.name, "ours"), reporter.rate(set.name, "bare"));
         printRatio("ours/hash", reporter.rate(set.name, "ours"), reporter.rate(set.name, "hash"));
     }
+
+    std::printf("\nBitmaps in memory: the time of a decode over a memcpy of the pixels it gives\n");
+    for (const Bitmap &bitmap : bitmaps) {
+        printRatio(qPrintable(bitmap.name), reporter.rate(memcpyName(bitmap.side)),
+                   reporter.rate(bitmap.name));
+    }
+    double fastest = 0;
+    for (const char *icon : IconDepths)
+        fastest = std::max(fastest, reporter.rate(QLatin1String(icon)));
+    std::printf("32 x 32 icons: the time of a decode over the fastest of these depths\n");
+    for (const char *icon : IconDepths)
+        printRatio(icon, fastest, reporter.rate(QLatin1String(icon)));
     return 0;
 }

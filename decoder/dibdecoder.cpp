@@ -1,6 +1,7 @@
 #include "decoder/dibdecoder.h"
 
 #include "decoder/byteorder.h"
+#include "decoder/pixelrows.h"
 #include "decoder/rledecoder.h"
 
 #include <algorithm>
@@ -224,61 +225,106 @@ void forEachRow(const Byte *rows, std::size_t stride, const Extent &header, Imag
     }
 }
 
-// Indexes beyond the colour table give black; indexes beyond the depth's range do not occur.
-std::array<Pixel, 256> colourTable(std::string_view dib, const Extent &header)
+// The colours of the first `Size` indexes: the colour table's, opaque, and black past its end.
+template <std::size_t Size>
+std::array<Pixel, Size> colourTable(std::string_view dib, const Extent &header)
 {
-    std::array<Pixel, 256> table{};
-    const int capacity = 1 << std::min(header.format.bitsPerPixel, 8);
-    std::fill(table.begin() + header.paletteSize, table.begin() + capacity, Opaque);
+    std::array<Pixel, Size> table{};
+    const auto count = std::min(std::size_t(header.paletteSize), Size);
     const Byte *entry = bytesAt(dib, header.paletteOffset);
-    if (header.paletteEntrySize == 4) {
-        // B, G, R and a reserved byte: a pixel's order, the reserved byte made opaque.
-        for (int i = 0; i < header.paletteSize; ++i, entry += 4)
-            table[size_t(i)] = u32(entry) | Opaque;
-        return table;
+    if (header.paletteEntrySize == 4 && std::endian::native == std::endian::little) {
+        // B, G, R and a reserved byte: a pixel's order, the reserved byte made opaque below.
+        std::memcpy(table.data(), entry, count * sizeof(Pixel));
+    } else {
+        for (std::size_t i = 0; i < count; ++i, entry += header.paletteEntrySize)
+            table[i] = rgb(entry[2], entry[1], entry[0]);
     }
-    for (int i = 0; i < header.paletteSize; ++i, entry += header.paletteEntrySize)
-        table[size_t(i)] = rgb(entry[2], entry[1], entry[0]);
+    for (Pixel &colour : table)
+        colour |= Opaque;
     return table;
 }
 
-// Each byte holds 8 / Depth indexes, the leftmost pixel in the high bits.
+// What every chunk of a row's bits gives, the pixels of `Depth` bits it holds, leftmost in the
+// high bits: a row is then a copy a chunk. Chunks are half-bytes below 8 bits, so that the table
+// costs little to build for each image, and at 1 bit four pixels are copied at once.
+template <int Depth> class ChunkColours
+{
+public:
+    static constexpr int ChunkBits = Depth <= 4 ? 4 : 8;
+    static constexpr int PixelsPerChunk = ChunkBits / Depth;
+    static constexpr int ChunksPerByte = 8 / ChunkBits;
+
+    ChunkColours(std::string_view dib, const Extent &header)
+    {
+        if constexpr (Depth == 8) {
+            m_pixels = colourTable<256>(dib, header);
+        } else {
+            constexpr unsigned IndexMask = (1u << Depth) - 1;
+            const std::array<Pixel, 1 << Depth> colours = colourTable<1 << Depth>(dib, header);
+            for (unsigned chunk = 0; chunk < Chunks; ++chunk) {
+                for (int p = 0; p < PixelsPerChunk; ++p) {
+                    const unsigned index = chunk >> (ChunkBits - Depth * (p + 1)) & IndexMask;
+                    m_pixels[chunk * PixelsPerChunk + p] = colours[index];
+                }
+            }
+        }
+    }
+
+    // Writes the row of `width` pixels that `source` holds.
+    void decodeRow(const Byte *source, Pixel *line, int width) const
+    {
+        constexpr int PixelsPerByte = 8 / Depth;
+        const int wholeBytes = width / PixelsPerByte;
+        int i = 0;
+        if constexpr (Depth == 8) {
+            // A pixel a byte: four a turn, so that the loop costs less than the lookups.
+            for (; i + 4 <= wholeBytes; i += 4, line += 4) {
+                for (int k = 0; k < 4; ++k)
+                    decodeByte(source[i + k], line + k);
+            }
+        }
+        for (; i < wholeBytes; ++i, line += PixelsPerByte)
+            decodeByte(source[i], line);
+        // The row's last byte, inside the stride, gives the pixels left.
+        const int pixelsLeft = width % PixelsPerByte;
+        if (pixelsLeft != 0) {
+            std::array<Pixel, PixelsPerByte> last;
+            decodeByte(source[wholeBytes], last.data());
+            std::copy_n(last.begin(), pixelsLeft, line);
+        }
+    }
+
+private:
+    static constexpr unsigned Chunks = 1u << ChunkBits;
+
+    void decodeByte(unsigned byte, Pixel *pixels) const
+    {
+        for (int c = 0; c < ChunksPerByte; ++c) {
+            const unsigned chunk = byte >> (ChunkBits * (ChunksPerByte - 1 - c)) & (Chunks - 1);
+            std::memcpy(pixels + c * PixelsPerChunk, &m_pixels[chunk * PixelsPerChunk],
+                        PixelsPerChunk * sizeof(Pixel));
+        }
+    }
+
+    std::array<Pixel, Chunks * PixelsPerChunk> m_pixels;
+};
+
 template <int Depth> void decodeIndexed(std::string_view dib, const Extent &header, Image &image)
 {
-    constexpr int PixelsPerByte = 8 / Depth;
-    constexpr int IndexMask = (1 << Depth) - 1;
-    const std::array<Pixel, 256> table = colourTable(dib, header);
-    const auto unpack = [&table](Byte byte, Pixel *pixels) {
-        for (int p = 0; p < PixelsPerByte; ++p)
-            pixels[p] = table[size_t((byte >> (8 - Depth * (p + 1))) & IndexMask)];
-    };
+    const ChunkColours<Depth> chunks(dib, header);
     const int width = header.format.width;
-    const int wholeBytes = width / PixelsPerByte;
-    const int pixelsLeft = width % PixelsPerByte;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const Byte *source, Pixel *line) {
-                   for (int i = 0; i < wholeBytes; ++i, line += PixelsPerByte)
-                       unpack(source[i], line);
-                   if (pixelsLeft != 0) { // the row's last byte, inside the stride
-                       std::array<Pixel, PixelsPerByte> last;
-                       unpack(source[wholeBytes], last.data());
-                       std::copy_n(last.begin(), pixelsLeft, line);
-                   }
-               });
+               [&](const Byte *source, Pixel *line) { chunks.decodeRow(source, line, width); });
 }
 
 void decodeRgb24(std::string_view dib, const Extent &header, Image &image)
 {
-    const int width = header.format.width;
+    const auto width = std::size_t(header.format.width);
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
-               [&](const Byte *source, Pixel *line) {
-                   for (int x = 0; x < width; ++x, source += 3)
-                       line[x] = rgb(source[2], source[1], source[0]);
-               });
+               [width](const Byte *source, Pixel *line) { widenBgr(source, line, width); });
 }
 
-// The common 32-bit layout is already a pixel's: B, G, R, A, so rows are copied whole. Where the
-// fourth byte is unused, decode() makes the picture opaque.
+// The common 32-bit layout is already a pixel's: B, G, R, A, so rows are copied whole.
 void decodeArgb32(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
@@ -290,6 +336,27 @@ void decodeArgb32(std::string_view dib, const Extent &header, Image &image)
                        for (int x = 0; x < width; ++x)
                            line[x] = u32(source + 4 * x);
                    }
+               });
+}
+
+// The same layout with the fourth byte unused: set opaque on the way, four pixels at a time.
+void decodeRgb32(std::string_view dib, const Extent &header, Image &image)
+{
+    const int width = header.format.width;
+    forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
+               [&](const Byte *source, Pixel *line) {
+                   int x = 0;
+                   if constexpr (std::endian::native == std::endian::little) {
+                       for (; x + 4 <= width; x += 4) {
+                           std::array<Pixel, 4> block;
+                           std::memcpy(block.data(), source + 4 * x, sizeof block);
+                           for (Pixel &pixel : block)
+                               pixel |= Opaque;
+                           std::memcpy(line + x, block.data(), sizeof block);
+                       }
+                   }
+                   for (; x < width; ++x)
+                       line[x] = u32(source + 4 * x) | Opaque;
                });
 }
 
@@ -318,56 +385,101 @@ bool decodeBitfields(std::string_view dib, const Extent &header, Image &image)
     Byte alphaSeen = 0;
     forEachRow(bytesAt(dib, header.pixelOffset), header.stride, header, image,
                [&](const Byte *source, Pixel *line) {
+                   Byte rowAlpha = 0; // a local of its own, so that it stays in a register
                    for (int x = 0; x < width; ++x, source += sizeof(Word)) {
                        const std::uint32_t pixel = sizeof(Word) == 2 ? u16(source) : u32(source);
                        const Byte a = alpha(pixel);
-                       alphaSeen |= a;
+                       rowAlpha |= a;
                        line[x] = rgba(red(pixel), green(pixel), blue(pixel), a);
                    }
+                   alphaSeen |= rowAlpha;
                });
     return alphaSeen != 0;
 }
 
+// Which of four pixels an AND mask's half-byte keeps: a set bit is transparent, the high bit the
+// leftmost pixel.
+constexpr std::array<std::array<Pixel, 4>, 16> KeptByHalfByte = [] {
+    std::array<std::array<Pixel, 4>, 16> kept{};
+    for (unsigned bits = 0; bits < 16; ++bits) {
+        for (unsigned p = 0; p < 4; ++p)
+            kept[bits][p] = (bits >> (3 - p) & 1) != 0 ? 0 : ~Pixel(0);
+    }
+    return kept;
+}();
+
+// Clears the four pixels at `line` that the half-byte `bits` marks; copied through a local
+// block, the compiler does all four at once.
+void applyHalfByte(Pixel *line, unsigned bits)
+{
+    std::array<Pixel, 4> block;
+    std::memcpy(block.data(), line, sizeof block);
+    for (std::size_t p = 0; p < 4; ++p)
+        block[p] &= KeptByHalfByte[bits][p];
+    std::memcpy(line, block.data(), sizeof block);
+}
+
 // Set bits of the AND mask are transparent; other pixels stay as they are. Mask bytes are
-// mostly 0, and only their set bits are visited.
+// mostly 0 and skipped.
 void applyMask(std::string_view dib, const Extent &header, Image &image)
 {
     const int width = header.format.width;
     const auto maskStride = std::size_t(rowStride(std::uint64_t(width), 1));
     forEachRow(bytesAt(dib, header.maskOffset), maskStride, header, image,
                [&](const Byte *mask, Pixel *line) {
-                   for (int x = 0; x < width; x += 8) {
-                       // Bit 7 is pixel x; bits for pixels past the row's end are dropped.
-                       unsigned bits = mask[x >> 3] & (0xFFu << std::max(0, x + 8 - width));
+                   int x = 0;
+                   for (; x + 8 <= width; x += 8) {
+                       const unsigned bits = mask[x >> 3];
+                       if (bits != 0) {
+                           applyHalfByte(line + x, bits >> 4);
+                           applyHalfByte(line + x + 4, bits & 0x0F);
+                       }
+                   }
+                   // Bit 7 is pixel x; bits for pixels past the row's end are dropped.
+                   if (x < width) {
+                       unsigned bits = mask[x >> 3] & (0xFFu << (x + 8 - width));
                        for (; bits != 0; bits &= bits - 1)
                            line[x + 7 - std::countr_zero(bits)] = 0;
                    }
                });
 }
 
-// Rows of uncompressed pixels, or bit fields. Returns whether any alpha is set.
-bool decodePixels(std::string_view dib, const Extent &header, Image &image)
+// What the alpha of decoded pixels holds.
+enum class Alpha
 {
+    Own,    // the image's own, set in some pixel
+    Opaque, // none of the image's: every pixel opaque
+    Unset,  // 0 throughout, read from a channel the image does not use
+};
+
+// Rows of uncompressed pixels, or bit fields.
+Alpha decodePixels(std::string_view dib, const Extent &header, Image &image)
+{
+    const auto alphaOf = [](bool alphaSet) { return alphaSet ? Alpha::Own : Alpha::Unset; };
     switch (header.format.bitsPerPixel) {
     case 1:
         decodeIndexed<1>(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     case 4:
         decodeIndexed<4>(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     case 8:
         decodeIndexed<8>(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     case 16:
-        return decodeBitfields<std::uint16_t>(dib, header, image);
+        return alphaOf(decodeBitfields<std::uint16_t>(dib, header, image));
     case 24:
         decodeRgb24(dib, header, image);
-        return false;
+        return Alpha::Opaque;
     default:
         if (!isArgb32Layout(header.masks))
-            return decodeBitfields<std::uint32_t>(dib, header, image);
+            return alphaOf(decodeBitfields<std::uint32_t>(dib, header, image));
+        if (header.masks[3] == 0) {
+            decodeRgb32(dib, header, image);
+            return Alpha::Opaque;
+        }
         decodeArgb32(dib, header, image);
-        return header.masks[3] != 0 && anyAlpha(image);
+        return alphaOf(anyAlpha(image));
     }
 }
 
@@ -504,22 +616,20 @@ Picture decode(std::string_view dib, const Header &checked)
     Image image = Image::allocate(header.format.width, header.format.height);
     if (image.isNull())
         return Picture::outOfMemory();
-    bool usesAlpha = false;
+    Alpha alpha = Alpha::Opaque;
     if (header.runLength) {
         image.fill(0); // what the stream skips is transparent
         decodeRunLength(dib.substr(header.pixelOffset, header.pixelSize),
-                        header.format.bitsPerPixel, colourTable(dib, header), image);
+                        header.format.bitsPerPixel, colourTable<256>(dib, header), image);
     } else {
-        usesAlpha = decodePixels(dib, header, image);
+        alpha = decodePixels(dib, header, image);
     }
     // An image's own alpha wins. Where it has none, or every alpha value is 0 (as in many old
     // 32-bit icons), the AND mask says which pixels show; without a mask all of them do.
-    if (!usesAlpha) {
-        if (header.format.bitsPerPixel == 16 || header.format.bitsPerPixel == 32)
-            makeOpaque(image); // their alpha was read as 0
-        if (header.hasMask)
-            applyMask(dib, header, image);
-    }
+    if (alpha == Alpha::Unset)
+        makeOpaque(image);
+    if (alpha != Alpha::Own && header.hasMask)
+        applyMask(dib, header, image);
     return Picture::decoded(std::move(image), header.format);
 }
 

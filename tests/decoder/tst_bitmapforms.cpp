@@ -259,6 +259,17 @@ void TestBitmapForms::decodesToTheWrittenPixels_data()
             row("RLE4, no mask, " + size + "-byte header",
                 form(4, headerSize, RunLength, {}, false), false);
         }
+        // Rows ending at every place within the pixels the decoder writes in one step, and
+        // within a mask byte.
+        for (const int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 33}) {
+            const QSize size(width, 3);
+            const QByteArray wide = ", " + QByteArray::number(width) + " wide";
+            for (const int depth : {1, 4, 8, 24})
+                row(QByteArray::number(depth) + " bits" + wide,
+                    form(depth, 40, None, {}, true, size), false);
+            row("16 bits" + wide, form(16, 40, None, Rgb555, true, size), false);
+            row("32 bits" + wide, form(32, 40, None, Argb8888, true, size), fourthByteIsAlpha);
+        }
         row("RLE8, 300 wide: runs and gaps longer than a count",
             form(8, 40, RunLength, {}, false, QSize(300, 5)), false);
         row("RLE4, 300 wide", form(4, 40, RunLength, {}, false, QSize(300, 5)), false);
