@@ -61,7 +61,7 @@ public:
     }
     void beep() override {}
     QString programFolder() const override { return QCoreApplication::applicationDirPath(); }
-    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
+    PrinterLookup printerLookup() override { return {}; }
 
 private:
     QString m_folder;

@@ -244,6 +244,7 @@ void TestAccessibility::folderRowsAreNamedByTheirFolders()
     FRMDir chooser(mainFileList);
     auto *folders = chooser.findChild<QAbstractItemView *>(QStringLiteral("FLEDir"));
     folders->setProperty("path", folder.path());
+    QVERIFY(waitForListing(chooser));
     QAccessibleTableInterface *rows = accessible(folders)->tableInterface();
     QVERIFY(rows);
     const int count = folders->model()->rowCount();
@@ -264,7 +265,7 @@ void TestAccessibility::cellsAreImagesNamedByTheirFiles()
         QCOMPARE(cell->role(), QAccessible::Graphic);
         QCOMPARE(cell->text(QAccessible::Name), IconFolder::iconName(i));
     }
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     QCOMPARE(accessibleName(&browser.cell(0)), IconFolder::iconName(IconsPerPage));
     // The cells after the last icon are empty and have no name.
     QCOMPARE(accessibleName(&browser.cell(1)), QString());
@@ -284,7 +285,7 @@ void TestAccessibility::statusLinesAreLabelsThatFollowThePage()
     QCOMPARE(folderLine->text(QAccessible::Name), QStringLiteral("Icons found in ") + icons.path());
     QCOMPARE(pageLine->text(QAccessible::Name), pageLineText(1, 2));
     QVERIFY(folderLine->text(QAccessible::Description) != pageLine->text(QAccessible::Description));
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     QCOMPARE(pageLine->text(QAccessible::Name), pageLineText(2, 2));
 }
 

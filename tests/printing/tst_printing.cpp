@@ -13,11 +13,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using PdfSheets::onPaper;
 using PdfSheets::pdfPrinter;
 using PdfSheets::TwipsPerInch;
 
 namespace {
+
+// One sheet printed as the print commands print it, its answer waited for.
+SheetResult printedSheet(Toolkit &toolkit, QWidget &area)
+{
+    SheetPrinter printer(toolkit);
+    std::optional<SheetResult> result;
+    printer.print(area, [&result](SheetResult sheet) { result = sheet; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 20'000))
+        qFatal("the sheet was never reported");
+    return *result;
+}
 
 void fill(QWidget &widget, QColor colour)
 {
@@ -127,7 +140,7 @@ void TestPrinting::sheetCarriesTheClientAreaTwipForTwip()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("scale-%1.pdf").arg(resolution));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf, resolution); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
     QCOMPARE(PdfSheets::sheetCount(pdf), 1);
 
     // The first two rows of blocks, from the paper's left edge.
@@ -168,7 +181,7 @@ void TestPrinting::sheetShowsTheWholeClientAreaEvenWhereEmpty()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("whole.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     // 20 twips around each corner of the client area: the background inside, bare paper outside.
     const QList<QPoint> corners{{0, 0},
@@ -206,7 +219,7 @@ void TestPrinting::picturesKeepEveryPixel()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("picture-%1.pdf").arg(picture.width()));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     // Each picture pixel keeps its own colour, at three points along its diagonal: a quarter,
     // half and three quarters in.
@@ -231,7 +244,7 @@ void TestPrinting::textStaysText()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("text.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     QVERIFY2(PdfSheets::text(pdf).contains(StandIn::Text), qPrintable(PdfSheets::text(pdf)));
 }
@@ -249,7 +262,7 @@ void TestPrinting::windowsCoveringTheClientAreaNeverShow()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("covered.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     QCOMPARE(PdfSheets::colourAt(pdf, 1, onPaper(StandIn::RedCell.center())), StandIn::Red);
     QVERIFY(PdfSheets::sameColour(PdfSheets::colourAt(pdf, 1, onPaper({300, 300})),
@@ -263,7 +276,7 @@ void TestPrinting::noPrinterIsReportedAndNothingPrinted()
     StandIn standIn;
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([] { return nullptr; });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::NoPrinter);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NoPrinter);
 }
 
 void TestPrinting::failedSheetIsReported()
@@ -272,7 +285,7 @@ void TestPrinting::failedSheetIsReported()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::NotPrinted);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NotPrinted);
     QVERIFY(!QFile::exists(pdf));
 }
 
