@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -21,10 +22,13 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
-// A printer lookup that failed, running out of memory say, found nothing usable.
-std::shared_ptr<QPrinter> noPrinterFound(std::exception_ptr)
+// What the lookup found: a printer, none at all (null), or nothing it could tell, when it failed
+// (running out of memory, say).
+using FoundPrinter = std::optional<std::shared_ptr<QPrinter>>;
+
+FoundPrinter lookupFailed(std::exception_ptr)
 {
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
@@ -69,19 +73,19 @@ void SheetPrinter::print(QWidget &clientArea, Done done)
     m_done = std::move(done);
     const int sheet = ++m_sheet;
     m_sender.run(
-        [lookUp = m_toolkit.printerLookup()] {
+        [lookUp = m_toolkit.printerLookup()]() -> FoundPrinter {
             return lookUp ? std::shared_ptr<QPrinter>(lookUp()) : nullptr;
         },
-        noPrinterFound,
-        [this, sheet, area = QPointer<QWidget>(&clientArea)](std::shared_ptr<QPrinter> printer) {
+        lookupFailed,
+        [this, sheet, area = QPointer<QWidget>(&clientArea)](FoundPrinter printer) {
             if (sheet != m_sheet || !m_done)
                 return;
-            if (!printer)
+            if (printer && !*printer)
                 finish(SheetResult::NoPrinter);
-            else if (!area)
+            else if (!printer || !area)
                 finish(SheetResult::NotPrinted);
             else
-                draw(*area, std::move(printer));
+                draw(*area, std::move(*printer));
         });
 }
 

@@ -1,5 +1,7 @@
 #include "printing/printing.h"
 
+#include "printing/handover.h"
+
 #include "frmicon/iconcell.h"
 #include "tests/printing/pdfsheets.h"
 #include "tests/support/scriptedtoolkit.h"
@@ -13,7 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using PdfSheets::onPaper;
 using PdfSheets::pdfPrinter;
@@ -119,6 +124,10 @@ private slots:
     void windowsCoveringTheClientAreaNeverShow();
     void noPrinterIsReportedAndNothingPrinted();
     void failedSheetIsReported();
+    void failedLookupIsASheetNotPrinted();
+    void sheetIsReportedAsThePrintSystemTookIt_data();
+    void sheetIsReportedAsThePrintSystemTookIt();
+    void sheetsAroundTheDeadlineAreNeverMisreported();
 
 private:
     QTemporaryDir m_dir;
@@ -287,6 +296,109 @@ void TestPrinting::failedSheetIsReported()
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
     QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NotPrinted);
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestPrinting::failedLookupIsASheetNotPrinted()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    toolkit.expectPrinter([]() -> std::unique_ptr<QPrinter> { throw std::bad_alloc(); });
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NotPrinted);
+}
+
+namespace {
+// A print system that takes a sheet at a moment the test chooses, counted from the command, and
+// answers a while later; it knows what it took.
+struct ScriptedPrintSystem
+{
+    std::chrono::milliseconds handOverAt{0};
+    std::chrono::milliseconds answerAfter{0};
+    std::chrono::steady_clock::time_point commanded = std::chrono::steady_clock::now();
+    std::atomic<bool> taken = false;
+
+    SheetSubmission submission()
+    {
+        return [this](const QPrinter &, const QString &, const QByteArray &,
+                      HandoverDecision &decision) {
+            std::this_thread::sleep_until(commanded + handOverAt);
+            if (!decision.claimHandover())
+                return false;
+            taken = true;
+            std::this_thread::sleep_for(answerAfter);
+            return true;
+        };
+    }
+};
+
+// A short patience stands for the 14 seconds: the deadline's logic is the same.
+constexpr std::chrono::milliseconds Patience{150};
+
+// Prints one sheet through the print system; what the window was told.
+SheetResult printedThrough(ScriptedPrintSystem &system, QWidget &area, const QString &pdf)
+{
+    ScriptedToolkit toolkit;
+    toolkit.expectPrinter([pdf] { return pdfPrinter(pdf); });
+    SheetPrinter printer(toolkit, Patience, system.submission());
+    std::optional<SheetResult> result;
+    system.commanded = std::chrono::steady_clock::now();
+    printer.print(area, [&result](SheetResult sheet) { result = sheet; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 20'000))
+        qFatal("the sheet was never reported");
+    // An answer that comes after the sheet was given up finds nothing to tell.
+    QTest::qWait(int(system.answerAfter.count()) + 20);
+    return *result;
+}
+} // namespace
+
+void TestPrinting::sheetIsReportedAsThePrintSystemTookIt_data()
+{
+    QTest::addColumn<int>("handOverAt"); // milliseconds from the command
+    QTest::addColumn<int>("answerAfter");
+    QTest::addColumn<bool>("printed");
+    const int deadline = int(Patience.count());
+    QTest::newRow("well before") << deadline / 3 << 0 << true;
+    QTest::newRow("just before") << deadline - 5 << 0 << true;
+    QTest::newRow("just before, answered late") << deadline - 5 << deadline << true;
+    QTest::newRow("at the deadline") << deadline << 0 << false;
+    QTest::newRow("just after") << deadline + 5 << 0 << false;
+    QTest::newRow("long after") << 3 * deadline << 0 << false;
+}
+
+// One side decides: a sheet the print system took is never told as not printed, and one told as
+// not printed was never taken, however late the print system answers.
+void TestPrinting::sheetIsReportedAsThePrintSystemTookIt()
+{
+    QFETCH(int, handOverAt);
+    QFETCH(int, answerAfter);
+    QFETCH(bool, printed);
+    StandIn standIn;
+    ScriptedPrintSystem system;
+    system.handOverAt = std::chrono::milliseconds(handOverAt);
+    system.answerAfter = std::chrono::milliseconds(answerAfter);
+    const SheetResult result =
+        printedThrough(system, standIn.area, sheetFile(QStringLiteral("scripted.pdf")));
+    QCOMPARE(result == SheetResult::Printed, system.taken.load());
+    // Where the moment is the deadline itself, either side may come first.
+    if (handOverAt != Patience.count())
+        QCOMPARE(system.taken.load(), printed);
+}
+
+void TestPrinting::sheetsAroundTheDeadlineAreNeverMisreported()
+{
+    StandIn standIn;
+    QRandomGenerator random(14);
+    int taken = 0;
+    constexpr int Trials = 50;
+    for (int trial = 0; trial < Trials; ++trial) {
+        ScriptedPrintSystem system;
+        system.handOverAt = Patience + std::chrono::milliseconds(random.bounded(-20, 21));
+        system.answerAfter = std::chrono::milliseconds(random.bounded(0, 30));
+        const SheetResult result =
+            printedThrough(system, standIn.area, sheetFile(QStringLiteral("trial.pdf")));
+        QCOMPARE(result == SheetResult::Printed, system.taken.load());
+        taken += system.taken;
+    }
+    qInfo("%d of %d sheets taken within the deadline", taken, Trials);
 }
 
 QTEST_MAIN(TestPrinting)
