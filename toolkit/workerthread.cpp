@@ -1,48 +1,78 @@
 #include "toolkit/workerthread.h"
 
-#include <QThread>
-
 WorkerThread::WorkerThread(Ending ending, QObject *parent)
     : QObject(parent)
-    , m_thread(new QThread)
-    , m_context(new QObject)
     , m_ending(ending)
 {
-    m_relay->receiver = this;
-    m_context->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    m_thread->start();
+    m_queues->receiver = this;
+    m_thread = std::thread(&WorkerThread::serve, m_queues);
 }
 
 WorkerThread::~WorkerThread()
 {
     {
-        const std::lock_guard lock(m_relay->mutex);
-        m_relay->receiver = nullptr;
+        const std::lock_guard lock(m_queues->mutex);
+        m_queues->receiver = nullptr;
+        m_queues->work.clear();
+        m_queues->results.clear();
     }
-    m_relay->dropped = true;
-    m_thread->quit();
+    m_queues->workCame.notify_one();
     if (m_ending == Ending::WaitForWorkInHand)
-        m_thread->wait();
+        m_thread.join();
+    else
+        m_thread.detach();
 }
 
 void WorkerThread::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(
-        m_context,
-        [relay = m_relay, work = std::move(work)] {
-            if (!relay->dropped)
-                work();
-        },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_queues->mutex);
+        m_queues->work.push_back(std::move(work));
+    }
+    m_queues->workCame.notify_one();
 }
 
-void WorkerThread::Relay::deliver(std::function<void()> delivery)
+void WorkerThread::serve(const std::shared_ptr<Queues> &queues)
 {
-    // Under the mutex the receiver cannot be on its way out: a call queued to it now is either
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::unique_lock lock(queues->mutex);
+            queues->workCame.wait(lock,
+                                  [&queues] { return !queues->work.empty() || !queues->receiver; });
+            if (!queues->receiver)
+                return;
+            next = std::move(queues->work.front());
+            queues->work.pop_front();
+        }
+        next();
+    }
+}
+
+void WorkerThread::Queues::deliver(std::function<void()> delivery)
+{
+    // Under the lock the receiver cannot be on its way out: a call queued to it now is either
     // delivered or dropped with it.
     const std::lock_guard lock(mutex);
-    if (receiver)
-        QMetaObject::invokeMethod(receiver, std::move(delivery), Qt::QueuedConnection);
+    if (!receiver)
+        return;
+    results.push_back(std::move(delivery));
+    if (results.size() == 1)
+        QMetaObject::invokeMethod(receiver, &WorkerThread::deliverResults, Qt::QueuedConnection);
+}
+
+void WorkerThread::deliverResults()
+{
+    // One at a time: a delivery that opens a dialog lets later calls in, which go on in order.
+    for (;;) {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(m_queues->mutex);
+            if (m_queues->results.empty())
+                return;
+            next = std::move(m_queues->results.front());
+            m_queues->results.pop_front();
+        }
+        next();
+    }
 }

@@ -4,15 +4,15 @@
 #include <QObject>
 #include <QPromise>
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
-
-class QThread;
 
 // A thread of its own, for as long as the object lives, for work that may wait on a disk or a
 // printer. Work handed to it runs in the order given, and nothing waits for it: a result comes
@@ -48,14 +48,14 @@ public:
     {
         using Result = std::invoke_result_t<Work>;
         post([work = std::move(work), failed = std::move(failed), deliver = std::move(deliver),
-              relay = m_relay]() mutable {
+              queues = m_queues]() mutable {
             std::optional<Result> result;
             try {
                 result.emplace(work());
             } catch (...) {
                 result.emplace(failed(std::current_exception()));
             }
-            relay->deliver([deliver = std::move(deliver), result = std::move(*result)]() mutable {
+            queues->deliver([deliver = std::move(deliver), result = std::move(*result)]() mutable {
                 deliver(std::move(result));
             });
         });
@@ -86,20 +86,27 @@ public:
     }
 
 private:
-    // Hands results to the object while it lives; the thread holds it past the object's end.
-    struct Relay
+    // The work handed over and the results on their way back, under one lock of our own, so that
+    // every hand-over is one a ThreadSanitizer build sees. The thread holds them past the
+    // object's end.
+    struct Queues
     {
+        // Called on the thread: queues a result, and a call to the object to take it.
         void deliver(std::function<void()> delivery);
 
         std::mutex mutex;
-        QObject *receiver = nullptr; // cleared under the mutex as the object goes
-        std::atomic<bool> dropped = false;
+        std::condition_variable workCame;
+        std::deque<std::function<void()>> work;
+        std::deque<std::function<void()>> results;
+        WorkerThread *receiver = nullptr; // cleared as the object goes
     };
 
     void post(std::function<void()> work);
+    static void serve(const std::shared_ptr<Queues> &queues);
+    // Hands the results that have come to their deliveries, in order.
+    void deliverResults();
 
-    QThread *m_thread;  // deleted once it has finished, also after the object is gone
-    QObject *m_context; // lives in m_thread, which deletes it when it finishes
-    std::shared_ptr<Relay> m_relay = std::make_shared<Relay>();
+    std::shared_ptr<Queues> m_queues = std::make_shared<Queues>();
+    std::thread m_thread;
     Ending m_ending;
 };
