@@ -10,17 +10,21 @@ WorkerThread::WorkerThread(Ending ending, QObject *parent)
 
 WorkerThread::~WorkerThread()
 {
+    bool leave = false;
     {
         const std::lock_guard lock(m_queues->mutex);
         m_queues->receiver = nullptr;
         m_queues->work.clear();
         m_queues->results.clear();
+        leave = m_ending == Ending::LeaveWorkInHand && m_queues->workInHand;
     }
     m_queues->workCame.notify_one();
-    if (m_ending == Ending::WaitForWorkInHand)
-        m_thread.join();
-    else
+    // An idle thread ends at once, and is waited for; one held by its work is left to end on its
+    // own.
+    if (leave)
         m_thread.detach();
+    else
+        m_thread.join();
 }
 
 void WorkerThread::post(std::function<void()> work)
@@ -38,12 +42,14 @@ void WorkerThread::serve(const std::shared_ptr<Queues> &queues)
         std::function<void()> next;
         {
             std::unique_lock lock(queues->mutex);
+            queues->workInHand = false;
             queues->workCame.wait(lock,
                                   [&queues] { return !queues->work.empty() || !queues->receiver; });
             if (!queues->receiver)
                 return;
             next = std::move(queues->work.front());
             queues->work.pop_front();
+            queues->workInHand = true;
         }
         next();
     }

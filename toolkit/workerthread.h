@@ -99,6 +99,7 @@ private:
         std::deque<std::function<void()>> work;
         std::deque<std::function<void()>> results;
         WorkerThread *receiver = nullptr; // cleared as the object goes
+        bool workInHand = false;
     };
 
     void post(std::function<void()> work);

@@ -46,6 +46,7 @@ struct Windows
     {
         icons.addIcons(3);
         browser.load(icons.path());
+        waitForListing(chooser); // its first folder is listed on a thread of its own
         browser.window.show();
         chooser.show();
         about->show();
@@ -177,6 +178,7 @@ void TestAccessibility::chooserControlsAreNamedAndRoled()
     QFETCH(QString, name);
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     auto *widget = chooser.findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(int(accessible(widget)->role()), role);
@@ -209,6 +211,7 @@ void TestAccessibility::pathBoxIsLabelledByDirectory()
 {
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     auto *label = chooser.findChild<QLabel *>(QStringLiteral("LBLDir"));
     auto *pathBox = chooser.findChild<QLineEdit *>(QStringLiteral("TXTDir"));
     QVERIFY(hasRelation(pathBox, QAccessible::Label, label));
@@ -221,6 +224,7 @@ void TestAccessibility::driveListTellsItsDriveAndDropsDown()
 {
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     auto *drives = chooser.findChild<QComboBox *>(QStringLiteral("DRVDir"));
@@ -242,6 +246,7 @@ void TestAccessibility::folderRowsAreNamedByTheirFolders()
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("alpha")));
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     auto *folders = chooser.findChild<QAbstractItemView *>(QStringLiteral("FLEDir"));
     folders->setProperty("path", folder.path());
     QVERIFY(waitForListing(chooser));

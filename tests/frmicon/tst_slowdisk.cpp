@@ -129,6 +129,8 @@ void TestSlowDisk::windowPaintsWhileAPageLoads()
     gate.grant(1000);
     clickOnTheBar(bar, nextPage);
     QCOMPARE(nextPageChosen, 1);
+    // Its reads go through the gate, which must outlive them.
+    QVERIFY(waitForCommand(browser.window));
 }
 
 void TestSlowDisk::windowRepaintsWhileEachFileIsRead()

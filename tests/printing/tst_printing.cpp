@@ -354,14 +354,18 @@ void TestPrinting::sheetIsReportedAsThePrintSystemTookIt_data()
 {
     QTest::addColumn<int>("handOverAt"); // milliseconds from the command
     QTest::addColumn<int>("answerAfter");
-    QTest::addColumn<bool>("printed");
+    // Whether the sheet must be taken; close to the deadline either side may come first, as the
+    // window's timer fires when its thread comes round to it.
+    QTest::addColumn<QString>("taken");
     const int deadline = int(Patience.count());
-    QTest::newRow("well before") << deadline / 3 << 0 << true;
-    QTest::newRow("just before") << deadline - 5 << 0 << true;
-    QTest::newRow("just before, answered late") << deadline - 5 << deadline << true;
-    QTest::newRow("at the deadline") << deadline << 0 << false;
-    QTest::newRow("just after") << deadline + 5 << 0 << false;
-    QTest::newRow("long after") << 3 * deadline << 0 << false;
+    const QString yes = QStringLiteral("yes"), no = QStringLiteral("no"),
+                  either = QStringLiteral("either");
+    QTest::newRow("well before") << deadline / 3 << 0 << yes;
+    QTest::newRow("just before") << deadline - 5 << 0 << either;
+    QTest::newRow("just before, answered late") << deadline - 5 << deadline << either;
+    QTest::newRow("at the deadline") << deadline << 0 << either;
+    QTest::newRow("just after") << deadline + 5 << 0 << either;
+    QTest::newRow("long after") << 3 * deadline << 0 << no;
 }
 
 // One side decides: a sheet the print system took is never told as not printed, and one told as
@@ -370,7 +374,7 @@ void TestPrinting::sheetIsReportedAsThePrintSystemTookIt()
 {
     QFETCH(int, handOverAt);
     QFETCH(int, answerAfter);
-    QFETCH(bool, printed);
+    QFETCH(QString, taken);
     StandIn standIn;
     ScriptedPrintSystem system;
     system.handOverAt = std::chrono::milliseconds(handOverAt);
@@ -378,9 +382,8 @@ void TestPrinting::sheetIsReportedAsThePrintSystemTookIt()
     const SheetResult result =
         printedThrough(system, standIn.area, sheetFile(QStringLiteral("scripted.pdf")));
     QCOMPARE(result == SheetResult::Printed, system.taken.load());
-    // Where the moment is the deadline itself, either side may come first.
-    if (handOverAt != Patience.count())
-        QCOMPARE(system.taken.load(), printed);
+    if (taken != QLatin1String("either"))
+        QCOMPARE(system.taken.load(), taken == QLatin1String("yes"));
 }
 
 void TestPrinting::sheetsAroundTheDeadlineAreNeverMisreported()
