@@ -105,6 +105,10 @@ void FRMDir::openSelectedDrive()
 void FRMDir::echoPath()
 {
     m_pathText->setText(visibleName(m_folders->path()));
+    // A folder listed while the user is in the text box, as the first one is when the chooser
+    // opens, is selected there, as if the box had just been tabbed into: typing replaces it.
+    if (focusWidget() == m_pathText)
+        m_pathText->selectAll();
 }
 
 void FRMDir::chooseFolder()

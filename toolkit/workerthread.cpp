@@ -1,10 +1,20 @@
 #include "toolkit/workerthread.h"
 
+#include <chrono>
+
+namespace {
+// How long a result may wait for the ones after it; well within a frame.
+constexpr std::chrono::milliseconds ResultsGathered{4};
+} // namespace
+
 WorkerThread::WorkerThread(Ending ending, QObject *parent)
     : QObject(parent)
     , m_ending(ending)
 {
     m_queues->receiver = this;
+    m_lookForResults.setTimerType(Qt::PreciseTimer);
+    m_lookForResults.setInterval(ResultsGathered);
+    connect(&m_lookForResults, &QTimer::timeout, this, &WorkerThread::deliverResults);
     m_thread = std::thread(&WorkerThread::serve, m_queues);
 }
 
@@ -29,6 +39,7 @@ WorkerThread::~WorkerThread()
 
 void WorkerThread::post(std::function<void()> work)
 {
+    m_lookForResults.start();
     {
         const std::lock_guard lock(m_queues->mutex);
         m_queues->work.push_back(std::move(work));
@@ -63,8 +74,10 @@ void WorkerThread::Queues::deliver(std::function<void()> delivery)
     if (!receiver)
         return;
     results.push_back(std::move(delivery));
-    if (results.size() == 1)
+    if (work.empty() && !callQueued) {
+        callQueued = true;
         QMetaObject::invokeMethod(receiver, &WorkerThread::deliverResults, Qt::QueuedConnection);
+    }
 }
 
 void WorkerThread::deliverResults()
@@ -74,8 +87,12 @@ void WorkerThread::deliverResults()
         std::function<void()> next;
         {
             const std::lock_guard lock(m_queues->mutex);
-            if (m_queues->results.empty())
+            m_queues->callQueued = false;
+            if (m_queues->results.empty()) {
+                if (m_queues->work.empty() && !m_queues->workInHand)
+                    m_lookForResults.stop();
                 return;
+            }
             next = std::move(m_queues->results.front());
             m_queues->results.pop_front();
         }

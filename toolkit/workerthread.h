@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
+#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
@@ -16,8 +17,11 @@
 
 // A thread of its own, for as long as the object lives, for work that may wait on a disk or a
 // printer. Work handed to it runs in the order given, and nothing waits for it: a result comes
-// back to the object's thread as a queued call, or through a future. The thread is made with the
-// caller's credentials and capabilities as they are when the object is made.
+// back to the object's thread as a queued call, or through a future. Results that come quickly
+// one after the other are handed over together, within a few milliseconds of the first, so that a
+// page of files on a fast disk costs the owner's thread one wake-up rather than one a file. The
+// thread is made with the caller's credentials and capabilities as they are when the object is
+// made.
 //
 // A piece of work may outlive the object (a read that a file system never answers): unless the
 // object waits for it as it goes, the work must own everything it uses, never a window or the
@@ -91,7 +95,8 @@ private:
     // object's end.
     struct Queues
     {
-        // Called on the thread: queues a result, and a call to the object to take it.
+        // Called on the thread: queues a result, and a call to the object to take it once no
+        // more work waits (the object looks for results every few milliseconds meanwhile).
         void deliver(std::function<void()> delivery);
 
         std::mutex mutex;
@@ -100,6 +105,7 @@ private:
         std::deque<std::function<void()>> results;
         WorkerThread *receiver = nullptr; // cleared as the object goes
         bool workInHand = false;
+        bool callQueued = false;
     };
 
     void post(std::function<void()> work);
@@ -108,6 +114,7 @@ private:
     void deliverResults();
 
     std::shared_ptr<Queues> m_queues = std::make_shared<Queues>();
+    QTimer m_lookForResults; // while work is out
     std::thread m_thread;
     Ending m_ending;
 };
