@@ -8,12 +8,14 @@
 #include "toolkit/twips.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -340,9 +342,16 @@ SheetResult printedThrough(ScriptedPrintSystem &system, QWidget &area, const QSt
     toolkit.expectPrinter([pdf] { return pdfPrinter(pdf); });
     SheetPrinter printer(toolkit, Patience, system.submission());
     std::optional<SheetResult> result;
+    // An event loop as the program's, which serves the window's timer when it is due.
+    QEventLoop untilReported;
     system.commanded = std::chrono::steady_clock::now();
-    printer.print(area, [&result](SheetResult sheet) { result = sheet; });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 20'000))
+    printer.print(area, [&](SheetResult sheet) {
+        result = sheet;
+        untilReported.quit();
+    });
+    QTimer::singleShot(20'000, &untilReported, &QEventLoop::quit);
+    untilReported.exec();
+    if (!result)
         qFatal("the sheet was never reported");
     // An answer that comes after the sheet was given up finds nothing to tell.
     QTest::qWait(int(system.answerAfter.count()) + 20);
