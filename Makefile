@@ -9,7 +9,7 @@ EXTERNAL_CORPUS ?=
 # A folder of real animated cursors with their play.tsv and truth.tsv, checked the same way.
 EXTERNAL_ANI_CORPUS ?=
 
-.PHONY: setup setup-run program run samples build test package deb asan test-scalar-png clean
+.PHONY: setup setup-run program run samples build test package deb asan tsan test-scalar-png clean
 
 setup:
 	@bash scripts/setup test
@@ -82,6 +82,13 @@ asan: setup
 	cmake --build --preset asan -j $(JOBS)
 	$(call run_tests_long_first,build-asan,asan,install)
 
+# The windows' tests with ThreadSanitizer: the threads that read files, list folders and hand
+# sheets over, and the windows they report to. tests/tsan.supp names what is Qt's own.
+tsan: setup
+	cmake --preset tsan -DTROVELLA_TESTS_MAY_SKIP=$(TESTS_MAY_SKIP)
+	cmake --build --preset tsan -j $(JOBS)
+	$(call run_tests,build-tsan,--preset tsan)
+
 # The decoder's tests, and the corpus when EXTERNAL_CORPUS is set, with PNG rows unfiltered by the
 # plain filters that a machine without SSE2 runs.
 test-scalar-png: setup
@@ -91,7 +98,7 @@ test-scalar-png: setup
 	$(call run_tests,build-scalar-png,--preset scalar-png)
 
 clean:
-	rm -rf build build-asan build-scalar-png build-fuzz build-package
+	rm -rf build build-asan build-tsan build-scalar-png build-fuzz build-package
 
 # A short run of each fuzz target, FUZZ_SECONDS each, seeded from icons our encoder writes (the
 # thumbnail's seeds start with a size), and from programs and animated cursors our program and

@@ -1,7 +1,8 @@
 // What the main window costs beyond decoding: showing a page of 56 icons, painting included,
 // against decoding the same files alone (small icons, and 256 x 256 PNG-entry artwork), loading a
 // folder of 100,000 icon files against a bare readdir and sort, the memory that paging back and
-// forth leaves behind, and how often the window paints while a slow disk answers. Runs headless.
+// forth leaves behind, and how long the window goes without handling its events while a slow
+// disk answers and a slow folder is listed. Runs headless.
 
 #include "bench/artwork.h"
 #include "bench/residentmemory.h"
@@ -14,11 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPrinter>
 #include <QPushButton>
@@ -34,7 +37,24 @@
 #include <vector>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <unistd.h>
+
+namespace {
+// The folder whose listings take half a second, as on a slow network share; none when empty.
+QByteArray slowListing;
+} // namespace
+
+// Every folder the windows list, in the chooser and for the main window's file list, is opened
+// with opendir(): this one, which is slow for the folder named.
+extern "C" DIR *opendir(const char *folder)
+{
+    using Opendir = DIR *(*)(const char *);
+    static const auto systemOpendir = reinterpret_cast<Opendir>(dlsym(RTLD_NEXT, "opendir"));
+    if (!slowListing.isEmpty() && slowListing == folder)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return systemOpendir(folder);
+}
 
 namespace {
 
@@ -53,15 +73,22 @@ public:
     QString inputBox(const QString &, const QString &) override { return {}; }
     void showModal(QDialog &dialog) override
     {
-        // Like a user, opens the folder once and later finds it open.
+        // Like a user, opens the folder once and later finds it open; "OK" waits for the
+        // listing, as the user would, and hides the chooser once the files are listed.
         QObject *folders = dialog.findChild<QObject *>(QStringLiteral("FLEDir"));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"));
         if (folders->property("path").toString() != m_folder)
             folders->setProperty("path", m_folder);
-        dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+        dialog.setVisible(true);
+        while (!ok->isEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ok->click();
+        while (dialog.isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     void beep() override {}
     QString programFolder() const override { return QCoreApplication::applicationDirPath(); }
-    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
+    PrinterLookup printerLookup() override { return {}; }
 
 private:
     QString m_folder;
@@ -86,6 +113,50 @@ public:
 
 private:
     FileSource m_file;
+};
+
+// Chooses the window's menu item and handles events until the command has ended.
+void runCommand(FrmIcon &window, const char *item)
+{
+    QEventLoop untilEnded;
+    QObject::connect(&window, &FrmIcon::commandEnded, &untilEnded, &QEventLoop::quit);
+    window.findChild<QAction *>(QLatin1String(item))->trigger();
+    if (window.isRunningCommand())
+        untilEnded.exec();
+}
+
+// Shows the page and handles events until it is shown whole.
+void showPage(FrmIcon &window, int page)
+{
+    QEventLoop untilShown;
+    bool shown = false;
+    window.DisplayPage(page, [&] {
+        shown = true;
+        untilShown.quit();
+    });
+    if (!shown)
+        untilShown.exec();
+}
+
+// The longest time the window's thread went without handling a timer that wants it every
+// few milliseconds.
+class EventGaps : public QObject
+{
+public:
+    EventGaps()
+    {
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        connect(&m_ticks, &QTimer::timeout, this,
+                [this] { longestMs = std::max(longestMs, m_sinceTick.restart()); });
+        m_sinceTick.start();
+        m_ticks.start(2);
+    }
+
+    qint64 longestMs = 0;
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
 };
 
 // The longest time between two paintings of a widget.
@@ -198,10 +269,10 @@ void displayPage(benchmark::State &state, const QString &folder)
 {
     ChoosingToolkit toolkit(folder);
     FrmIcon window(toolkit);
-    window.LoadIcons(0);
+    runCommand(window, "MNUView");
     window.show();
     for (auto _ : state) {
-        window.DisplayPage(1);
+        showPage(window, 1);
         window.repaint();
     }
     state.counters["icons/s"] =
@@ -239,7 +310,7 @@ void firstPageAfterOk(benchmark::State &state, const QString &folder)
                 break;
             }
             state.ResumeTiming();
-            window.LoadIcons(0);
+            runCommand(window, "MNUView");
             window.repaint();
             state.PauseTiming();
         }
@@ -248,12 +319,14 @@ void firstPageAfterOk(benchmark::State &state, const QString &folder)
     }
 }
 
-// From "OK" to a page of a few icons shown, each read of their files taking half a second, with
-// the window asked for a frame every 5 ms all along, as when a window is dragged over it: how
-// long it went without one at worst.
+// Load Icons of a folder that takes half a second to list (the chooser's listing, then OK's),
+// then a page of a few icons, each read of their files taking half a second too, with the window
+// asked for a frame every 5 ms all along, as when a window is dragged over it: how long it went
+// without a frame, and without handling its events, at worst.
 void slowDiskFrames(benchmark::State &state, const QString &folder)
 {
     ChoosingToolkit toolkit(folder);
+    slowListing = QFile::encodeName(folder);
     for (auto _ : state) {
         FrmIcon window(
             toolkit, [](const QByteArray &path) { return std::make_unique<SlowDiskSource>(path); });
@@ -264,10 +337,15 @@ void slowDiskFrames(benchmark::State &state, const QString &folder)
                          qOverload<>(&QWidget::update));
         exposing.start(5);
         const FrameGaps gaps(*window.centralWidget());
-        window.LoadIcons(0);
+        const EventGaps events;
+        runCommand(window, "MNUView");
         state.counters["frames"] = gaps.frames;
         state.counters["longest gap ms"] = double(gaps.longestMs);
+        state.counters["longest event wait ms"] = double(events.longestMs);
+        if (window.state().IconCount != 3)
+            state.SkipWithError("the folder was not listed");
     }
+    slowListing.clear();
 }
 
 void decodePageAlone(benchmark::State &state, const QStringList &files)
@@ -288,9 +366,9 @@ void loadLargeFolder(benchmark::State &state, Folders &folders)
     ChoosingToolkit toolkit(folders.large.path());
     FrmIcon window(toolkit);
     // The first choice opens the folder in the chooser, which lists its subfolders.
-    window.LoadIcons(0);
+    runCommand(window, "MNUView");
     for (auto _ : state)
-        window.LoadIcons(0);
+        runCommand(window, "MNUView");
     if (window.state().IconCount != LargeFolderFiles)
         state.SkipWithError("the folder was not listed whole");
     else
@@ -347,10 +425,10 @@ long pagingGrowthKiB(Folders &folders)
 {
     ChoosingToolkit toolkit(folders.pages.path());
     FrmIcon window(toolkit);
-    window.LoadIcons(0);
+    runCommand(window, "MNUView");
     const auto trip = [&window] {
         for (const int page : {2, 1}) {
-            window.DisplayPage(page);
+            showPage(window, page);
             QCoreApplication::processEvents();
         }
     };

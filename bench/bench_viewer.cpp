@@ -50,7 +50,7 @@ public:
     void showModal(QDialog &) override {}
     void beep() override {}
     QString programFolder() const override { return {}; }
-    std::unique_ptr<QPrinter> defaultPrinter() override { return nullptr; }
+    PrinterLookup printerLookup() override { return {}; }
 };
 
 const char *const WineLibraries[] = {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <optional>
 
 namespace IconDecoder {
@@ -51,6 +52,19 @@ bool IconFile::hasSignature(std::string_view start)
 
 IconFile::IconFile(ByteSource &source)
     : m_source(source)
+{
+    // The lists of images grow with the directory, bounded: memory running out on the way is a
+    // failure like any other, never an exception out of the decoder.
+    try {
+        readContainer();
+    } catch (const std::bad_alloc &) {
+        m_images.clear();
+        m_candidates.clear();
+        m_failure = Picture::outOfMemory();
+    }
+}
+
+void IconFile::readContainer()
 {
     const Checked<Bytes> read = m_source.read(0, KindBytes);
     if (!read) {
@@ -303,6 +317,15 @@ Checked<Bytes> IconFile::readPngStream(const StoredImage &image, Bytes stream) c
 }
 
 Picture IconFile::decodeFirstSound(std::span<const std::size_t> preferred) const
+{
+    try {
+        return tryDecoding(preferred);
+    } catch (const std::bad_alloc &) {
+        return Picture::outOfMemory();
+    }
+}
+
+Picture IconFile::tryDecoding(std::span<const std::size_t> preferred) const
 {
     if (!isValid())
         return m_failure;

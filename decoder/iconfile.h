@@ -89,6 +89,9 @@ public:
     Picture decodeFirstSound(std::span<const std::size_t> preferred) const;
 
 private:
+    // The container's kind and its images' headers, as the constructor reads them.
+    void readContainer();
+    Picture tryDecoding(std::span<const std::size_t> preferred) const;
     struct StoredImage
     {
         std::uint64_t offset = 0;

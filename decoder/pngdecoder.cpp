@@ -130,18 +130,23 @@ public:
     std::string_view bytes() const { return m_chunks > 1 ? std::string_view(m_joined) : m_first; }
 
     // `rest`: how many bytes the file holds after this chunk, so that the joined data, bounded by
-    // the file's size, is allocated once.
-    void append(std::string_view data, std::size_t rest)
+    // the file's size, is allocated once. False when memory runs out.
+    bool append(std::string_view data, std::size_t rest)
     {
         if (++m_chunks == 1) {
             m_first = data;
-            return;
+            return true;
         }
-        if (m_chunks == 2) {
-            m_joined.reserve(m_first.size() + data.size() + rest);
-            m_joined.append(m_first);
+        try {
+            if (m_chunks == 2) {
+                m_joined.reserve(m_first.size() + data.size() + rest);
+                m_joined.append(m_first);
+            }
+            m_joined.append(data);
+        } catch (const std::bad_alloc &) {
+            return false;
         }
-        m_joined.append(data);
+        return true;
     }
 
 private:
@@ -230,9 +235,10 @@ Checked<Chunks> readChunks(std::string_view png, const Fields &header)
             return Picture::damaged("corrupt PNG stream");
         if (type == "IEND")
             break;
-        if (type == "IDAT")
-            chunks.imageData.append(data, png.size() - at);
-        else if (chunks.imageData.hasChunks())
+        if (type == "IDAT") {
+            if (!chunks.imageData.append(data, png.size() - at))
+                return Picture::outOfMemory();
+        } else if (chunks.imageData.hasChunks())
             continue; // a palette or transparency after the image data does not count
         else if (type == "PLTE" && !readPalette(chunks, data))
             return Picture::damaged("PNG palette of a wrong size");

@@ -3,7 +3,6 @@
 #include "core/mounts.h"
 #include "core/paths.h"
 #include "frmdir/folderlistmodel.h"
-#include "toolkit/commandguard.h"
 #include "toolkit/workerthread.h"
 
 #include <QDir>
@@ -89,6 +88,8 @@ QByteArray folderToOpen(const QString &path)
     return QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
+} // namespace
+
 // What opening a folder shows: the folder itself or its nearest ancestor that can be listed,
 // the drive that holds it and its subfolders. No folder for empty bytes.
 struct FolderListing
@@ -98,6 +99,7 @@ struct FolderListing
     FileList subfolders;
 };
 
+namespace {
 FolderListing listingOf(const QByteArray &folder)
 {
     if (folder.isEmpty())
@@ -107,8 +109,9 @@ FolderListing listingOf(const QByteArray &folder)
 }
 } // namespace
 
-DirListBox::DirListBox(QWidget *parent)
+DirListBox::DirListBox(WorkerThread &listings, QWidget *parent)
     : QListView(parent)
+    , m_listings(listings)
     , m_model(new FolderListModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                   style()->standardIcon(QStyle::SP_DirClosedIcon), this))
 {
@@ -134,10 +137,32 @@ void DirListBox::setPath(const QString &path)
 
 void DirListBox::openFolder(const QByteArray &folder)
 {
-    // Listing a folder on a slow disk may take seconds: it is done away from the window, which
-    // paints meanwhile and takes no input until the list is there.
-    const CommandGuard listing(*window());
-    FolderListing listed = WorkerThread().call([folder] { return listingOf(folder); });
+    const int asked = ++m_asked;
+    if (folder.isEmpty()) {
+        showListing({});
+        return;
+    }
+    setListing(true);
+    m_listings.run([folder] { return listingOf(folder); },
+                   // A listing that failed, running out of memory say, opens nothing.
+                   [](std::exception_ptr) { return FolderListing(); },
+                   [this, asked](FolderListing listed) {
+                       if (asked == m_asked)
+                           showListing(std::move(listed));
+                   });
+}
+
+void DirListBox::setListing(bool listing)
+{
+    if (listing == m_listing)
+        return;
+    m_listing = listing;
+    emit listingChanged(listing);
+}
+
+void DirListBox::showListing(FolderListing listed)
+{
+    setListing(false);
     const bool changed = listed.folder != m_folder;
     m_folder = listed.folder;
     if (m_folder.isEmpty()) {

@@ -8,7 +8,6 @@
 #include "toolkit/fixeddialog.h"
 #include "toolkit/twips.h"
 #include "toolkit/visiblename.h"
-#include "toolkit/workerthread.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +28,7 @@ FRMDir::FRMDir(FileList &mainFileList, QWidget *parent)
     : QDialog(parent, FixedDialogFlags)
     , m_mainFileList(mainFileList)
     , m_drives(new DriveListBox(this))
-    , m_folders(new DirListBox(this))
+    , m_folders(new DirListBox(m_listings, this))
     , m_pathText(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("FRMDir"));
@@ -59,7 +58,7 @@ FRMDir::FRMDir(FileList &mainFileList, QWidget *parent)
     m_pathText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pathText->setGeometry(twipsRect(2400, 720, 2655, 855));
 
-    auto *ok = nonDefaultButton(QStringLiteral("OK"), QStringLiteral("CMDOK"), this);
+    auto *ok = m_ok = nonDefaultButton(QStringLiteral("OK"), QStringLiteral("CMDOK"), this);
     ok->setGeometry(twipsRect(2400, 1680, 1215, 495));
     auto *cancel = nonDefaultButton(QStringLiteral("Cancel"), QStringLiteral("CMDCancel"), this);
     cancel->setGeometry(twipsRect(3840, 1680, 1215, 495));
@@ -72,6 +71,7 @@ FRMDir::FRMDir(FileList &mainFileList, QWidget *parent)
 
     connect(m_drives, &DriveListBox::driveChanged, this, &FRMDir::openSelectedDrive);
     connect(m_folders, &DirListBox::pathChanged, this, &FRMDir::echoPath);
+    connect(m_folders, &DirListBox::listingChanged, this, &FRMDir::showWhetherListing);
     connect(ok, &QPushButton::clicked, this, &FRMDir::chooseFolder);
     connect(cancel, &QPushButton::clicked, this, &FRMDir::cancel);
     load();
@@ -80,6 +80,11 @@ FRMDir::FRMDir(FileList &mainFileList, QWidget *parent)
 QString FRMDir::chosenPath() const
 {
     return m_folders->path();
+}
+
+bool FRMDir::isListing() const
+{
+    return m_listingFiles || m_folders->isListing();
 }
 
 void FRMDir::reject()
@@ -100,18 +105,46 @@ void FRMDir::openSelectedDrive()
 void FRMDir::echoPath()
 {
     m_pathText->setText(visibleName(m_folders->path()));
+    // A folder listed while the user is in the text box, as the first one is when the chooser
+    // opens, is selected there, as if the box had just been tabbed into: typing replaces it.
+    if (focusWidget() == m_pathText)
+        m_pathText->selectAll();
 }
 
 void FRMDir::chooseFolder()
 {
-    hide();
-    // A folder on a slow disk may take seconds to list: the windows paint meanwhile.
-    m_mainFileList =
-        WorkerThread().call([folder = m_folders->pathBytes()] { return FileList::read(folder); });
+    if (m_listingFiles)
+        return;
+    m_listingFiles = true;
+    showWhetherListing();
+    const int choice = ++m_choices;
+    m_listings.run([folder = m_folders->pathBytes()] { return FileList::read(folder); },
+                   // A listing that failed, running out of memory say, lists nothing.
+                   [](std::exception_ptr) { return FileList(); },
+                   [this, choice](FileList files) {
+                       if (choice != m_choices)
+                           return;
+                       m_listingFiles = false;
+                       showWhetherListing();
+                       hide();
+                       m_mainFileList = std::move(files);
+                   });
 }
 
 void FRMDir::cancel()
 {
+    ++m_choices;
+    m_listingFiles = false;
     hide();
     m_folders->setPath(QString());
+    showWhetherListing();
+}
+
+void FRMDir::showWhetherListing()
+{
+    m_ok->setEnabled(!m_folders->isListing());
+    if (isListing())
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }

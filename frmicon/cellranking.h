@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -48,9 +49,14 @@ inline std::vector<std::size_t> cellOrder(std::span<const IconDecoder::Candidate
 }
 
 // The image a cell of `cellPixels` shows, before scaling: the first sound one in the cell's order.
+// Memory running out for the order is a failure like the decoder's own.
 inline Picture decodeForCell(const IconDecoder::IconFile &file, int cellPixels)
 {
-    return file.decodeFirstSound(cellOrder(file.candidates(), cellPixels));
+    try {
+        return file.decodeFirstSound(cellOrder(file.candidates(), cellPixels));
+    } catch (const std::bad_alloc &) {
+        return Picture::outOfMemory();
+    }
 }
 
 } // namespace CellRanking

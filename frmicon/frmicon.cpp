@@ -3,18 +3,17 @@
 #include "decoder/bytesource.h"
 #include "frmdir/frmdir.h"
 #include "frmicon/cellpicture.h"
+#include "frmicon/commandbar.h"
 #include "frmicon/failuremessage.h"
 #include "frmicon/iconcell.h"
 #include "frmicon/icongrid.h"
 #include "frmicon/mainmenu.h"
 #include "icabout/icabout.h"
 #include "resources/resources.h"
-#include "toolkit/commandguard.h"
 #include "toolkit/designfont.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/twips.h"
 #include "toolkit/visiblename.h"
-#include "toolkit/workerthread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,11 +21,15 @@
 #include <QMenuBar>
 
 #include <cerrno>
-#include <functional>
-#include <optional>
-#include <vector>
 
 namespace {
+CommandBar *installCommandBar(QMainWindow &window)
+{
+    auto *bar = new CommandBar(&window);
+    window.setMenuBar(bar);
+    return bar;
+}
+
 // A folder that is gone is a path not found, rather than the file the loader would call it.
 Picture folderFailure(int error)
 {
@@ -44,9 +47,12 @@ FrmIcon::FrmIcon(Toolkit &toolkit, IconFileOpener openFile, QWidget *parent)
     , m_toolkit(toolkit)
     , m_openFile(std::move(openFile))
     , m_grid(new IconGrid(this))
-    , m_menu(std::make_unique<MainMenu>(*menuBar()))
-    , m_pageCommands(toolkit, m_state, std::bind_front(&FrmIcon::DisplayPage, this))
-    , m_printCommands(toolkit, *m_grid, m_state, std::bind_front(&FrmIcon::DisplayPage, this))
+    , m_bar(installCommandBar(*this))
+    , m_menu(std::make_unique<MainMenu>(*m_bar))
+    , m_pageCommands(toolkit, m_state, [this](int page) { DisplayPage(page); })
+    , m_printCommands(toolkit, *m_grid, m_state, std::bind_front(&FrmIcon::DisplayPage, this),
+                      std::bind_front(&FrmIcon::endCommandWhenIdle, this))
+    , m_reader(m_openFile, std::bind_front(&FrmIcon::pictureRead, this))
 {
     setObjectName(QStringLiteral("FrmIcon"));
     setWindowTitle(QStringLiteral("Trovella v1.0"));
@@ -84,18 +90,45 @@ void FrmIcon::connectMenu()
 
 void FrmIcon::onCommand(QAction *item, std::function<void()> command)
 {
-    connect(item, &QAction::triggered, this, [this, command = std::move(command)] {
-        const CommandGuard running(*this);
-        command();
-    });
+    connect(item, &QAction::triggered, this,
+            [this, command = std::move(command)] { runCommand(command); });
+}
+
+void FrmIcon::runCommand(const std::function<void()> &command)
+{
+    if (m_commandRunning)
+        return;
+    m_commandRunning = true;
+    m_bar->setRefusing(true);
+    setCursor(Qt::BusyCursor);
+    m_inHandler = true;
+    command();
+    m_inHandler = false;
+    endCommandWhenIdle();
+}
+
+void FrmIcon::endCommandWhenIdle()
+{
+    if (!m_commandRunning || m_inHandler || m_page || m_printCommands.isRunning())
+        return;
+    m_commandRunning = false;
+    unsetCursor();
+    m_bar->setRefusing(false);
+    emit commandEnded();
+}
+
+void FrmIcon::dropCommand()
+{
+    m_reader.drop();
+    m_page.reset();
+    m_printCommands.drop();
 }
 
 void FrmIcon::formLoad()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
     show();
-    const CommandGuard running(*this);
-    LoadIcons(0);
+    runCommand([this] { LoadIcons(0); });
 }
 
 void FrmIcon::LoadIcons(int)
@@ -138,8 +171,10 @@ void FrmIcon::enablePageCommands(bool enabled)
     m_menu->goTo->menuAction()->setEnabled(enabled);
 }
 
-void FrmIcon::DisplayPage(int page)
+void FrmIcon::DisplayPage(int page, std::function<void()> shown)
 {
+    m_reader.drop();
+    m_page.reset();
     const PageFiles files = filesOfPage(page, m_state.IconCount);
     m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
                                  visibleName(m_state.FolderPath));
@@ -149,31 +184,65 @@ void FrmIcon::DisplayPage(int page)
     // The files are read away from the window, which paints while a slow disk answers, all of
     // them handed over at once so that the reads follow each other without a pause; the cells
     // still fill one by one, each failure's message standing at its cell.
-    const qreal ratio = m_grid->cell(0).devicePixelRatioF();
-    WorkerThread reader;
-    std::vector<WorkerThread::Pending<Picture>> pictures;
-    for (int k = 0; k < files.count; ++k) {
-        pictures.push_back(
-            reader.start([openFile = m_openFile, path = m_fledir.filePath(files.first + k), ratio] {
-                return loadPicture(*openFile(path), ratio);
-            }));
+    QByteArrayList paths;
+    for (int k = 0; k < files.count; ++k)
+        paths.append(m_fledir.filePath(files.first + k));
+    m_page = PageInHand{files.first, 0, std::vector<std::optional<Picture>>(paths.size()),
+                        std::move(shown)};
+    if (!paths.isEmpty())
+        m_grid->setName(0, m_fledir.name(files.first));
+    m_reader.read(paths, m_grid->cell(0).devicePixelRatioF());
+    fillReadyCells();
+}
+
+void FrmIcon::pictureRead(int cell, Picture picture)
+{
+    if (!m_page)
+        return;
+    m_page->pictures.at(cell) = std::move(picture);
+    fillReadyCells();
+}
+
+void FrmIcon::fillReadyCells()
+{
+    // A failure's message waits for the user with the cells after it not yet filled: pictures
+    // that come meanwhile wait their turn.
+    if (m_filling)
+        return;
+    m_filling = true;
+    bool pageEnds = false;
+    while (m_page && !pageEnds) {
+        const int k = m_page->nextCell;
+        if (k == int(m_page->pictures.size())) {
+            pageEnds = true;
+            break;
+        }
+        if (!m_page->pictures[k])
+            break;
+        const Picture loaded = *std::exchange(m_page->pictures[k], std::nullopt);
+        const qint64 file = m_page->firstFile + k;
+        if (!showPicture(k, loaded, m_fledir.name(file))) {
+            pageEnds = true;
+        } else if (m_page) {
+            m_page->nextCell = k + 1;
+            // The next cell's name stands while its file is read.
+            if (k + 1 < int(m_page->pictures.size()))
+                m_grid->setName(k + 1, m_fledir.name(file + 1));
+        }
     }
-    std::optional<IconGrid::ShownTogether> shownTogether;
-    for (int k = 0; k < int(pictures.size()); ++k) {
-        const QString name = m_fledir.name(files.first + k);
-        m_grid->setName(k, name);
-        // The cells filled so far are on the screen before the window may handle events while
-        // it waits for a file, and before a failure's message.
-        if (!pictures[k].future.isFinished())
-            shownTogether.reset();
-        const Picture loaded = reader.result(pictures[k]);
-        if (!loaded.isValid())
-            shownTogether.reset();
-        else if (!shownTogether && !m_grid->isCellShown(k))
-            shownTogether.emplace(*m_grid);
-        if (!showPicture(k, loaded, name))
-            return;
-    }
+    m_filling = false;
+    if (m_page && pageEnds)
+        endPage();
+}
+
+void FrmIcon::endPage()
+{
+    m_reader.drop();
+    const std::function<void()> shown = std::move(m_page->shown);
+    m_page.reset();
+    if (shown)
+        shown();
+    endCommandWhenIdle();
 }
 
 bool FrmIcon::showPicture(int cell, const Picture &loaded, const QString &name)
@@ -201,6 +270,9 @@ void FrmIcon::about()
 
 void FrmIcon::closeEvent(QCloseEvent *event)
 {
+    // Nothing the command was waiting for holds up the end: a read the file system never answers
+    // is left to its thread.
+    dropCommand();
     event->accept();
     QCoreApplication::quit();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/printing.h"
+
 #include <functional>
 
 class QWidget;
@@ -7,26 +9,38 @@ class Toolkit;
 struct BrowserState;
 
 // The commands of the print menu. Each sheet carries a picture of the window's client area as it
-// is drawn at that moment.
+// is drawn when its printer has been found. The commands run on as the pages are shown and the
+// sheets handed over; `ended` is called once the last step of one is done.
 class PrintCommands
 {
 public:
-    PrintCommands(Toolkit &toolkit, QWidget &clientArea, BrowserState &state,
-                  std::function<void(int page)> displayPage);
+    // Shows a page, then calls its continuation.
+    using ShowPage = std::function<void(int page, std::function<void()> shown)>;
+
+    PrintCommands(Toolkit &toolkit, QWidget &clientArea, BrowserState &state, ShowPage showPage,
+                  std::function<void()> ended);
 
     // Prints the page the window shows now.
     void printPage();
-    // Shows every page in turn through `displayPage` and prints each one, from page 1 to the
-    // last; stops at the first sheet that could not be printed.
+    // Shows every page in turn and prints each one, from page 1 to the last; stops at the first
+    // sheet that could not be printed.
     void printAll();
+    bool isRunning() const { return m_running; }
+    // Ends the command in hand at once, reporting nothing more.
+    void drop();
 
 private:
-    // Prints one sheet of the client area and tells the user when it was not printed; whether
-    // it was.
-    bool printSheet();
+    void printNextPage(int lastPage);
+    // Prints one sheet of the client area and tells the user when it was not printed; then
+    // `printed` is told whether it was.
+    void printSheet(std::function<void(bool printed)> printed);
+    void end();
 
     Toolkit &m_toolkit;
     QWidget &m_clientArea;
     BrowserState &m_state;
-    std::function<void(int page)> m_displayPage;
+    ShowPage m_showPage;
+    std::function<void()> m_ended;
+    SheetPrinter m_printer;
+    bool m_running = false;
 };

@@ -1,10 +1,12 @@
 #include "printing/cupsjob.h"
 
+#include "printing/handover.h"
+
 #include <QPageLayout>
 
 #include <cups/cups.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -26,28 +28,32 @@ struct ConnectionClose
 };
 using Connection = std::unique_ptr<http_t, ConnectionClose>;
 
-using Clock = SubmissionDeadline::clock;
+// How often a silent scheduler is asked about, in seconds and milliseconds.
+constexpr double SilenceSeconds = 0.25;
+constexpr int SilenceMs = 250;
 
 // libcups asks this whenever the scheduler has been silent for a while: a scheduler that does
-// not answer (a stopped one accepts connections and then says nothing) ends the submission at
-// the deadline, rather than after a minute for each request.
-int beforeDeadline(http_t *, void *deadline)
+// not answer (a stopped one accepts connections and then says nothing) ends the submission once
+// the sheet is given up, rather than after a minute for each request. A sheet handed over waits
+// for its answer.
+int stillWanted(http_t *, void *decision)
 {
-    return Clock::now() < *static_cast<const SubmissionDeadline *>(deadline);
+    return !static_cast<const HandoverDecision *>(decision)->isGivenUp();
 }
 
-// A connection of the submission's own, which gives up at the deadline. The default one that
+// A connection of the submission's own, which gives up with the sheet. The default one that
 // libcups keeps per thread waits a minute for every answer.
-Connection connectBy(const SubmissionDeadline &deadline)
+Connection connectFor(HandoverDecision &decision)
 {
-    const auto patience =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    Connection connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                       cupsEncryption(), 1,
-                                       int(std::max<qint64>(patience.count(), 1)), nullptr));
+    Connection connection;
+    while (!connection && !decision.isGivenUp()) {
+        connection.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                      1, SilenceMs, nullptr));
+        if (!connection && errno != ETIMEDOUT)
+            break;
+    }
     if (connection)
-        httpSetTimeout(connection.get(), 0.25, beforeDeadline,
-                       const_cast<SubmissionDeadline *>(&deadline));
+        httpSetTimeout(connection.get(), SilenceSeconds, stillWanted, &decision);
     return connection;
 }
 
@@ -86,25 +92,35 @@ void addOptions(JobOptions &options, const QPageLayout &layout, const cups_dest_
         options.add(destination.options[i].name, destination.options[i].value);
 }
 
-// Sends the document of job `job` and reads the scheduler's answer to it.
-bool sendDocument(http_t *connection, const char *queue, int job, const QByteArray &title,
-                  const QByteArray &pdf)
+// What became of a job's document.
+enum class Document
+{
+    Accepted,
+    Refused, // after the handover: the scheduler has dropped the job
+    NotHandedOver,
+};
+
+// Sends the document of job `job` and reads the scheduler's answer to it. The document is
+// complete, and the job printable, only once it is finished: that is the handover, claimed first.
+Document sendDocument(http_t *connection, const char *queue, int job, const QByteArray &title,
+                      const QByteArray &pdf, HandoverDecision &decision)
 {
     const bool written = cupsStartDocument(connection, queue, job, title.constData(),
                                            CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
                          cupsWriteRequestData(connection, pdf.constData(), size_t(pdf.size())) ==
                              HTTP_STATUS_CONTINUE;
-    // Finishing ends the request, also after a failed write, so the connection stays usable.
-    const bool finished = succeeded(cupsFinishDocument(connection, queue));
-    return written && finished;
+    if (!written || !decision.claimHandover())
+        return Document::NotHandedOver;
+    return succeeded(cupsFinishDocument(connection, queue)) ? Document::Accepted
+                                                            : Document::Refused;
 }
 
 } // namespace
 
 bool submitToCups(const QString &destination, const QString &title, const QByteArray &pdf,
-                  const QPageLayout &layout, SubmissionDeadline deadline)
+                  const QPageLayout &layout, HandoverDecision &decision)
 {
-    const Connection connection = connectBy(deadline);
+    const Connection connection = connectFor(decision);
     if (!connection)
         return false;
     http_t *const http = connection.get();
@@ -122,10 +138,10 @@ bool submitToCups(const QString &destination, const QString &title, const QByteA
         cupsCreateJob(http, dest->name, jobTitle.constData(), options.count(), options.options());
     if (job == 0)
         return false;
-    // A sheet that got its answer only after the user was told it was not printed is taken back.
-    if (sendDocument(http, dest->name, job, jobTitle, pdf) && Clock::now() < deadline)
-        return true;
-    // A job left without its document would hold up the queue until the scheduler gave up on it.
-    cupsCancelJob2(http, dest->name, job, 0);
-    return false;
+    const Document document = sendDocument(http, dest->name, job, jobTitle, pdf, decision);
+    // A job left without its document would hold up the queue until the scheduler gave up on
+    // it. A sheet given up gets no answer waited for, so a silent scheduler holds nothing here.
+    if (document == Document::NotHandedOver)
+        cupsCancelJob2(http, dest->name, job, 0);
+    return document == Document::Accepted;
 }

@@ -3,8 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
-
+class HandoverDecision;
 class QPageLayout;
 
 // Hands a PDF document drawn for `layout` to CUPS as one job on `destination` ("queue" or
@@ -12,8 +11,8 @@ class QPageLayout;
 // as `lp` would send them. True once the scheduler has accepted
 // the whole document; a job it holds, or queues on a stopped printer, counts. False when the
 // destination is gone, refuses jobs or the transfer fails: nothing is left queued then. False
-// too when the scheduler has not answered by the deadline, and then, as far as the scheduler
-// lets it, nothing is left queued either.
-using SubmissionDeadline = std::chrono::steady_clock::time_point;
+// too when the sheet is given up (see HandoverDecision) before its document is complete: the job
+// is then cancelled, and never prints. Once the document is complete the answer is waited for,
+// however long the scheduler takes.
 bool submitToCups(const QString &destination, const QString &title, const QByteArray &pdf,
-                  const QPageLayout &layout, SubmissionDeadline deadline);
+                  const QPageLayout &layout, HandoverDecision &decision);

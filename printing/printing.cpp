@@ -1,18 +1,17 @@
 #include "printing/printing.h"
 
 #include "printing/cupsjob.h"
+#include "printing/handover.h"
 #include "printing/sheetdrawing.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/workerthread.h"
 
 #include <QFile>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
 #include <QWidget>
 
-#include <algorithm>
-#include <chrono>
-#include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -23,83 +22,122 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
 }
 
-// How long a sheet waits for the print system, from looking up its printer to the answer to its
-// submission, before it counts as not printed; the window paints meanwhile.
-constexpr std::chrono::seconds SheetPatience(14);
+// What the lookup found: a printer, none at all (null), or nothing it could tell, when it failed
+// (running out of memory, say).
+using FoundPrinter = std::optional<std::shared_ptr<QPrinter>>;
 
-std::chrono::milliseconds timeLeft(SubmissionDeadline deadline)
+FoundPrinter lookupFailed(std::exception_ptr)
 {
-    return std::max(std::chrono::milliseconds(0),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - SubmissionDeadline::clock::now()));
-}
-
-// Looking up the printer asks the print system too, which may never answer: nothing when it
-// has not within the time left. The toolkit lives as long as the program, so a lookup given up
-// may go on using it.
-std::optional<std::shared_ptr<QPrinter>> lookUpPrinter(Toolkit &toolkit,
-                                                       SubmissionDeadline deadline)
-{
-    WorkerThread lookup;
-    return lookup.callWithin(timeLeft(deadline), [&toolkit] {
-        return std::shared_ptr<QPrinter>(toolkit.defaultPrinter());
-    });
-}
-
-// Where a sheet goes: a printer with an output file prints into that file, as Qt's own printers
-// do; any other one is a destination of the print system.
-struct SheetDestination
-{
-    QString file;
-    QString queue;
-    QPageLayout layout;
-
-    explicit SheetDestination(const QPrinter &printer)
-        : file(printer.outputFileName())
-        , queue(printer.printerName())
-        , layout(printer.pageLayout())
-    {
-    }
-
-    bool handOver(const QString &title, const QByteArray &sheet, SubmissionDeadline deadline) const
-    {
-        if (!file.isEmpty())
-            return writeFile(file, sheet);
-        return submitToCups(queue, title, sheet, layout, deadline);
-    }
-};
-
-// The print system may take its time to answer, or never answer: the sheet is handed over away
-// from the window, which goes on painting, and is given up at the deadline whatever libcups
-// does. The submission owns what it sends, since it may outlive the command.
-bool handOver(const QPrinter &printer, const QString &title, const QByteArray &sheet,
-              SubmissionDeadline deadline)
-{
-    WorkerThread sender;
-    return sender
-        .callWithin(timeLeft(deadline),
-                    [destination = SheetDestination(printer), title, sheet, deadline] {
-                        return destination.handOver(title, sheet, deadline);
-                    })
-        .value_or(false);
-}
-
-bool printSheet(const QPrinter &printer, QWidget &clientArea, SubmissionDeadline deadline)
-{
-    const QByteArray sheet = drawSheet(clientArea, printer.pageLayout(), printer.resolution());
-    return !sheet.isEmpty() &&
-           handOver(printer, clientArea.window()->windowTitle(), sheet, deadline);
+    return std::nullopt;
 }
 
 } // namespace
 
-SheetResult PrintWindowImage(Toolkit &toolkit, QWidget &clientArea)
+bool submitSheet(const QPrinter &printer, const QString &title, const QByteArray &sheet,
+                 HandoverDecision &decision)
 {
-    const SubmissionDeadline deadline = SubmissionDeadline::clock::now() + SheetPatience;
-    const std::optional<std::shared_ptr<QPrinter>> printer = lookUpPrinter(toolkit, deadline);
-    if (printer && !*printer)
-        return SheetResult::NoPrinter;
-    if (!printer || !printSheet(**printer, clientArea, deadline))
-        return SheetResult::NotPrinted;
-    return SheetResult::Printed;
+    if (!printer.outputFileName().isEmpty())
+        return decision.claimHandover() && writeFile(printer.outputFileName(), sheet);
+    return submitToCups(printer.printerName(), title, sheet, printer.pageLayout(), decision);
+}
+
+SheetPrinter::SheetPrinter(Toolkit &toolkit, QObject *parent)
+    : SheetPrinter(toolkit, Patience, submitSheet, parent)
+{
+}
+
+SheetPrinter::SheetPrinter(Toolkit &toolkit, std::chrono::milliseconds patience,
+                           SheetSubmission submit, QObject *parent)
+    : QObject(parent)
+    , m_toolkit(toolkit)
+    , m_patience(patience)
+    , m_submit(std::move(submit))
+{
+    m_deadlineTimer.setSingleShot(true);
+    m_deadlineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &SheetPrinter::timeIsUp);
+}
+
+SheetPrinter::~SheetPrinter()
+{
+    drop();
+}
+
+void SheetPrinter::print(QWidget &clientArea, Done done)
+{
+    drop();
+    // The window's side alone keeps the time: the sending side only asks the decision.
+    m_deadline = QDeadlineTimer(m_patience, Qt::PreciseTimer);
+    m_deadlineTimer.start(m_patience);
+    m_decision = std::make_shared<HandoverDecision>();
+    m_done = std::move(done);
+    const int sheet = ++m_sheet;
+    m_sender.run(
+        [lookUp = m_toolkit.printerLookup()]() -> FoundPrinter {
+            return lookUp ? std::shared_ptr<QPrinter>(lookUp()) : nullptr;
+        },
+        lookupFailed,
+        [this, sheet, area = QPointer<QWidget>(&clientArea)](FoundPrinter printer) {
+            if (sheet != m_sheet || !m_done)
+                return;
+            if (printer && !*printer)
+                finish(SheetResult::NoPrinter);
+            else if (!printer || !area)
+                finish(SheetResult::NotPrinted);
+            else
+                draw(*area, std::move(*printer));
+        });
+}
+
+void SheetPrinter::draw(QWidget &clientArea, std::shared_ptr<QPrinter> printer)
+{
+    QByteArray sheet;
+    try {
+        sheet = drawSheet(clientArea, printer->pageLayout(), printer->resolution());
+    } catch (const std::bad_alloc &) {
+        sheet.clear();
+    }
+    if (sheet.isEmpty()) {
+        finish(SheetResult::NotPrinted);
+        return;
+    }
+    // The submission owns what it sends: it may outlive the window and this object.
+    m_sender.run([submit = m_submit, printer = std::move(printer),
+                  title = clientArea.window()->windowTitle(), sheet = std::move(sheet),
+                  decision = m_decision] { return submit(*printer, title, sheet, *decision); },
+                 [](std::exception_ptr) { return false; },
+                 [this, sheetNumber = m_sheet](bool handedOver) {
+                     if (sheetNumber == m_sheet && m_done)
+                         finish(handedOver ? SheetResult::Printed : SheetResult::NotPrinted);
+                 });
+}
+
+void SheetPrinter::timeIsUp()
+{
+    // A timer may end a little before its time; the deadline's own clock has the last word.
+    if (!m_deadline.hasExpired()) {
+        const qint64 left = m_deadline.remainingTimeNSecs();
+        m_deadlineTimer.start(std::chrono::milliseconds((left + 999'999) / 1'000'000));
+        return;
+    }
+    // A sheet being handed over is reported as the print system answers.
+    if (m_done && m_decision->giveUp())
+        finish(SheetResult::NotPrinted);
+}
+
+void SheetPrinter::finish(SheetResult result)
+{
+    m_deadlineTimer.stop();
+    const Done done = std::exchange(m_done, nullptr);
+    done(result);
+}
+
+void SheetPrinter::drop()
+{
+    if (!m_done)
+        return;
+    m_deadlineTimer.stop();
+    m_decision->giveUp();
+    m_done = nullptr;
+    ++m_sheet;
 }

@@ -86,7 +86,12 @@ QString QtToolkit::programFolder() const
                            QStringLiteral(TROVELLA_DATA_FROM_BIN));
 }
 
-std::unique_ptr<QPrinter> QtToolkit::defaultPrinter()
+PrinterLookup QtToolkit::printerLookup()
+{
+    return lookUpDefaultPrinter;
+}
+
+std::unique_ptr<QPrinter> lookUpDefaultPrinter()
 {
     // The destination `lp` prints to: the user's lpoptions or PRINTER, else the scheduler's
     // default. Where printers are set up but none is the default, the first one serves. Without

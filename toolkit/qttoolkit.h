@@ -24,11 +24,15 @@ public:
     void showModal(QDialog &dialog) override;
     void beep() override;
     QString programFolder() const override;
-    std::unique_ptr<QPrinter> defaultPrinter() override;
+    PrinterLookup printerLookup() override;
 
 private:
     DialogOpening m_opening;
 };
+
+// A printer for one sheet on the system's default destination, or none when there is none; it
+// may be called on any thread.
+std::unique_ptr<QPrinter> lookUpDefaultPrinter();
 
 // The folder of the files the program reads at run time, for a program whose executable is in
 // `executableFolder`: `dataFolder`, a path relative to it, where that folder exists (the program

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QDialog;
@@ -14,8 +15,14 @@ enum class MessageStyle
     Exclamation = 48,
 };
 
+// Finds the printer for one sheet on the system's default destination, or none when there is
+// none. It asks the print system, which may take its time or never answer: it runs on a thread of
+// its own and may outlive the toolkit and every window, so it holds nothing of either.
+using PrinterLookup = std::function<std::unique_ptr<QPrinter>()>;
+
 // Everything the windows do that blocks, makes a sound, prints or depends on where the program
-// was installed goes through this interface, so that tests can script it.
+// was installed goes through this interface, so that tests can script it. Every call is made on
+// the windows' thread; only the printer lookup that printerLookup() hands out runs elsewhere.
 class Toolkit
 {
 public:
@@ -37,6 +44,6 @@ public:
     // The folder of the files the program reads at run time: its placeholder icons.
     virtual QString programFolder() const = 0;
 
-    // A printer for one sheet on the system's default destination, or none when there is none.
-    virtual std::unique_ptr<QPrinter> defaultPrinter() = 0;
+    // How the next sheet finds its printer (see PrinterLookup).
+    virtual PrinterLookup printerLookup() = 0;
 };

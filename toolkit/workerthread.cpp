@@ -1,61 +1,101 @@
 #include "toolkit/workerthread.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QThread>
-#include <QTimer>
+#include <chrono>
 
-WorkerThread::WorkerThread()
-    : m_thread(new QThread)
-    , m_context(new QObject)
+namespace {
+// How long a result may wait for the ones after it; well within a frame.
+constexpr std::chrono::milliseconds ResultsGathered{4};
+} // namespace
+
+WorkerThread::WorkerThread(Ending ending, QObject *parent)
+    : QObject(parent)
+    , m_ending(ending)
 {
-    m_sinceEvents.start();
-    m_context->moveToThread(m_thread);
-    QObject::connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    m_thread->start();
+    m_queues->receiver = this;
+    m_lookForResults.setTimerType(Qt::PreciseTimer);
+    m_lookForResults.setInterval(ResultsGathered);
+    connect(&m_lookForResults, &QTimer::timeout, this, &WorkerThread::deliverResults);
+    m_thread = std::thread(&WorkerThread::serve, m_queues);
 }
 
 WorkerThread::~WorkerThread()
 {
-    *m_dropped = true;
-    m_thread->quit();
-    if (!m_abandoned)
-        m_thread->wait();
+    bool leave = false;
+    {
+        const std::lock_guard lock(m_queues->mutex);
+        m_queues->receiver = nullptr;
+        m_queues->work.clear();
+        m_queues->results.clear();
+        leave = m_ending == Ending::LeaveWorkInHand && m_queues->workInHand;
+    }
+    m_queues->workCame.notify_one();
+    // An idle thread ends at once, and is waited for; one held by its work is left to end on its
+    // own.
+    if (leave)
+        m_thread.detach();
+    else
+        m_thread.join();
 }
 
 void WorkerThread::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+    m_lookForResults.start();
+    {
+        const std::lock_guard lock(m_queues->mutex);
+        m_queues->work.push_back(std::move(work));
+    }
+    m_queues->workCame.notify_one();
 }
 
-bool WorkerThread::waitFor(QFuture<void> done, QSemaphore &ended,
-                           std::optional<std::chrono::milliseconds> patience)
+void WorkerThread::serve(const std::shared_ptr<Queues> &queues)
 {
-    // Handing work over and taking it back through the event loop costs more than most reads of
-    // a local disk take: within the frame's time the work is waited for without events.
-    const qint64 frameLeft = FrameBudget.count() - m_sinceEvents.elapsed();
-    if (ended.tryAcquire(1, int(std::max<qint64>(0, frameLeft)))) {
-        done.waitForFinished();
-        return true;
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::unique_lock lock(queues->mutex);
+            queues->workInHand = false;
+            queues->workCame.wait(lock,
+                                  [&queues] { return !queues->work.empty() || !queues->receiver; });
+            if (!queues->receiver)
+                return;
+            next = std::move(queues->work.front());
+            queues->work.pop_front();
+            queues->workInHand = true;
+        }
+        next();
     }
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QTimer givingUp;
-    givingUp.setSingleShot(true);
-    QObject::connect(&givingUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watcher.setFuture(done);
-    if (patience)
-        givingUp.start(*patience);
-    if (!done.isFinished())
-        loop.exec();
-    m_sinceEvents.restart();
-    if (patience && !done.isFinished()) {
-        m_abandoned = true;
-        return false;
+}
+
+void WorkerThread::Queues::deliver(std::function<void()> delivery)
+{
+    // Under the lock the receiver cannot be on its way out: a call queued to it now is either
+    // delivered or dropped with it.
+    const std::lock_guard lock(mutex);
+    if (!receiver)
+        return;
+    results.push_back(std::move(delivery));
+    if (work.empty() && !callQueued) {
+        callQueued = true;
+        QMetaObject::invokeMethod(receiver, &WorkerThread::deliverResults, Qt::QueuedConnection);
     }
-    done.waitForFinished();
-    ended.acquire();
-    return true;
+}
+
+void WorkerThread::deliverResults()
+{
+    // One at a time: a delivery that opens a dialog lets later calls in, which go on in order.
+    for (;;) {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(m_queues->mutex);
+            m_queues->callQueued = false;
+            if (m_queues->results.empty()) {
+                if (m_queues->work.empty() && !m_queues->workInHand)
+                    m_lookForResults.stop();
+                return;
+            }
+            next = std::move(m_queues->results.front());
+            m_queues->results.pop_front();
+        }
+        next();
+    }
 }

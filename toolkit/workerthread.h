@@ -1,99 +1,120 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QFuture>
+#include <QObject>
 #include <QPromise>
-#include <QSemaphore>
+#include <QTimer>
 
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
-class QObject;
-class QThread;
-
 // A thread of its own, for as long as the object lives, for work that may wait on a disk or a
-// printer. Work handed to it runs in the order given; result() waits for a piece's result.
-// Work that ends soon is simply waited for; beyond a frame's time (FrameBudget since the object
-// was made or last handled events) the calling thread goes on handling its events until the
-// work is done, so the windows keep painting. The thread is made with the caller's credentials
-// and capabilities as they are when the object is made.
+// printer. Work handed to it runs in the order given, and nothing waits for it: a result comes
+// back to the object's thread as a queued call, or through a future. Results that come quickly
+// one after the other are handed over together, within a few milliseconds of the first, so that a
+// page of files on a fast disk costs the owner's thread one wake-up rather than one a file. The
+// thread is made with the caller's credentials and capabilities as they are when the object is
+// made.
 //
-// Events are handled while result() waits: the caller must keep input away from what it is in
-// the middle of (see CommandGuard).
-class WorkerThread
+// A piece of work may outlive the object (a read that a file system never answers): unless the
+// object waits for it as it goes, the work must own everything it uses, never a window or the
+// toolkit.
+class WorkerThread : public QObject
 {
-public:
-    static constexpr std::chrono::milliseconds FrameBudget{40};
+    Q_OBJECT
 
-    // A piece of work handed over, and then its result.
+public:
+    // What the object's end does with the piece of work in hand: waits for it, or leaves it to
+    // end on its own, so that a hung read holds up nothing.
+    enum class Ending
+    {
+        WaitForWorkInHand,
+        LeaveWorkInHand,
+    };
+
+    explicit WorkerThread(Ending ending = Ending::WaitForWorkInHand, QObject *parent = nullptr);
+    // Drops the work not yet begun; nothing more is delivered.
+    ~WorkerThread() override;
+    Q_DISABLE_COPY_MOVE(WorkerThread)
+
+    // Runs `work` on the thread, then `deliver` with its result on this object's thread, each
+    // result in the order the work was handed over. Work that throws, running out of memory
+    // say, delivers what `failed` makes of the exception instead.
+    template <typename Work, typename Failed, typename Deliver>
+    void run(Work work, Failed failed, Deliver deliver)
+    {
+        using Result = std::invoke_result_t<Work>;
+        post([work = std::move(work), failed = std::move(failed), deliver = std::move(deliver),
+              queues = m_queues]() mutable {
+            std::optional<Result> result;
+            try {
+                result.emplace(work());
+            } catch (...) {
+                result.emplace(failed(std::current_exception()));
+            }
+            queues->deliver([deliver = std::move(deliver), result = std::move(*result)]() mutable {
+                deliver(std::move(result));
+            });
+        });
+    }
+
+    // A piece of work handed over, whose result comes through its future: none when the work
+    // was dropped, the exception when it threw.
     template <typename Result> struct Pending
     {
         QFuture<Result> future;
-        std::shared_ptr<QSemaphore> ended; // released once, when the work has ended
     };
 
-    WorkerThread();
-    // Drops the work not yet begun and waits for the piece in hand, unless callWithin() has
-    // given up on it.
-    ~WorkerThread();
-    WorkerThread(const WorkerThread &) = delete;
-    WorkerThread &operator=(const WorkerThread &) = delete;
-
-    // Hands the work over, to run after the work handed over before it.
     template <typename Work> Pending<std::invoke_result_t<Work>> start(Work work)
     {
         using Result = std::invoke_result_t<Work>;
         auto promise = std::make_shared<QPromise<Result>>();
-        auto ended = std::make_shared<QSemaphore>();
-        post([promise, ended, dropped = m_dropped, work = std::move(work)]() mutable {
-            if (*dropped)
-                return;
+        Pending<Result> pending{promise->future()};
+        post([promise, work = std::move(work)]() mutable {
             promise->start();
-            promise->addResult(work());
+            try {
+                promise->addResult(work());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
             promise->finish();
-            ended->release();
         });
-        return {promise->future(), ended};
-    }
-
-    template <typename Result> Result result(const Pending<Result> &pending)
-    {
-        waitFor(QFuture<void>(pending.future), *pending.ended, std::nullopt);
-        return pending.future.result();
-    }
-
-    template <typename Work> std::invoke_result_t<Work> call(Work work)
-    {
-        return result(start(std::move(work)));
-    }
-
-    // The same, giving up after `patience`: then there is no result, and the work runs on
-    // unwatched, so it must own everything it uses. Nothing more can be handed to the thread.
-    template <typename Work>
-    std::optional<std::invoke_result_t<Work>> callWithin(std::chrono::milliseconds patience,
-                                                         Work work)
-    {
-        const auto pending = start(std::move(work));
-        if (!waitFor(QFuture<void>(pending.future), *pending.ended, patience))
-            return std::nullopt;
-        return pending.future.result();
+        return pending;
     }
 
 private:
-    void post(std::function<void()> work);
-    // Waits until the work has ended or `patience` has passed; whether it has ended. Without a
-    // patience it returns only once the work has ended, even when the program is quitting
-    // meanwhile: the work may use what its caller holds.
-    bool waitFor(QFuture<void> done, QSemaphore &ended,
-                 std::optional<std::chrono::milliseconds> patience);
+    // The work handed over and the results on their way back, under one lock of our own, so that
+    // every hand-over is one a ThreadSanitizer build sees. The thread holds them past the
+    // object's end.
+    struct Queues
+    {
+        // Called on the thread: queues a result, and a call to the object to take it once no
+        // more work waits (the object looks for results every few milliseconds meanwhile).
+        void deliver(std::function<void()> delivery);
 
-    QThread *m_thread;  // deleted once it has finished, also after the object is gone
-    QObject *m_context; // lives in m_thread, which deletes it when it finishes
-    std::shared_ptr<std::atomic<bool>> m_dropped = std::make_shared<std::atomic<bool>>(false);
-    QElapsedTimer m_sinceEvents;
-    bool m_abandoned = false;
+        std::mutex mutex;
+        std::condition_variable workCame;
+        std::deque<std::function<void()>> work;
+        std::deque<std::function<void()>> results;
+        WorkerThread *receiver = nullptr; // cleared as the object goes
+        bool workInHand = false;
+        bool callQueued = false;
+    };
+
+    void post(std::function<void()> work);
+    static void serve(const std::shared_ptr<Queues> &queues);
+    // Hands the results that have come to their deliveries, in order.
+    void deliverResults();
+
+    std::shared_ptr<Queues> m_queues = std::make_shared<Queues>();
+    QTimer m_lookForResults; // while work is out
+    std::thread m_thread;
+    Ending m_ending;
 };

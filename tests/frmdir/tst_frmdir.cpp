@@ -58,8 +58,18 @@ private:
 // The chooser as the main window holds it, with handles on its controls.
 struct Chooser
 {
+    // The chooser as it opens, its first folder listed.
+    Chooser() { settle(); }
+
     FileList mainFileList;
     FRMDir dialog{mainFileList, nullptr};
+
+    // Folders are listed on the chooser's own thread: waits until the listings asked for are in.
+    void settle()
+    {
+        if (!QTest::qWaitFor([this] { return !dialog.isListing(); }, 30'000))
+            QFAIL("the chooser's listing never came");
+    }
 
     DriveListBox &drives() { return *dialog.findChild<DriveListBox *>(QStringLiteral("DRVDir")); }
     DirListBox &folders() { return *dialog.findChild<DirListBox *>(QStringLiteral("FLEDir")); }
@@ -71,6 +81,7 @@ struct Chooser
     void openFolder(const QString &path)
     {
         dialog.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", path);
+        settle();
     }
 
     // Shows the chooser through the seam as the main window does.
@@ -113,6 +124,7 @@ struct Chooser
         folders().scrollTo(row);
         QTest::mouseDClick(folders().viewport(), Qt::LeftButton, {},
                            folders().visualRect(row).center());
+        settle();
     }
 
     // Highlights the row and presses the key in the list, as a keyboard user does.
@@ -121,6 +133,7 @@ struct Chooser
         folders().setFocus();
         folders().setCurrentIndex(row);
         QTest::keyClick(&folders(), key);
+        settle();
     }
 };
 
@@ -417,6 +430,7 @@ void TestFRMDir::folderNamedInBytesThatAreNotUtf8OpensByItsBytes()
     QCOMPARE(chooser.folders().pathBytes(), cafe);
 
     chooser.ok().click();
+    chooser.settle();
     QCOMPARE(chooser.mainFileList.count(), 1);
     QCOMPARE(chooser.mainFileList.filePath(0), QByteArray(cafe + "/icon.ico"));
 }
@@ -448,6 +462,7 @@ void TestFRMDir::enterOnAFocusedButtonPressesIt()
         pressed->setFocus(Qt::TabFocusReason);
         becameDefault = chooser.ok().isDefault() || chooser.cancel().isDefault();
         QTest::keyClick(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        chooser.settle();
     });
     QVERIFY(!becameDefault);
     QVERIFY(!chooser.dialog.isVisible());
@@ -472,6 +487,7 @@ void TestFRMDir::enterElsewhereChoosesNothing()
     auto *widget = chooser.dialog.findChild<QWidget *>(name);
     widget->setFocus();
     QTest::keyClick(widget, Qt::Key_Return);
+    chooser.settle();
     QVERIFY(chooser.dialog.isVisible());
     QCOMPARE(okClicks.count(), 0);
     QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/"));
@@ -517,6 +533,7 @@ void TestFRMDir::pickingADriveMovesTheList()
     chooser.drives().setDrives({QStringLiteral("/"), drive.path()});
     QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/")); // offering is not picking
     QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    chooser.settle();
     QCOMPARE(chooser.drives().drive(), drive.path());
     QCOMPARE(chooser.dialog.chosenPath(), drive.path());
     QCOMPARE(chooser.pathText().text(), drive.path());
@@ -531,6 +548,7 @@ void TestFRMDir::pickingTheSelectedDriveAfterCancelOpensIt()
     QVERIFY(chooser.showActive());
     chooser.drives().showPopup();
     QTest::keyClick(chooser.drives().view(), Qt::Key_Return);
+    chooser.settle();
     QCOMPARE(chooser.dialog.chosenPath(), QStringLiteral("/"));
     QCOMPARE(chooser.pathText().text(), QStringLiteral("/"));
 }
@@ -542,6 +560,7 @@ void TestFRMDir::pickingAVanishedDriveOpensTheNearestFolder()
     chooser.drives().setDrives({QStringLiteral("/"), folder.sub(QStringLiteral("stick"))});
     QVERIFY(QDir(folder.path()).rmdir(QStringLiteral("stick")));
     QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    chooser.settle();
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(chooser.pathText().text(), folder.path());
 }
@@ -552,6 +571,7 @@ void TestFRMDir::selectedDriveStaysWhileItIsOffered()
     Chooser chooser;
     chooser.drives().setDrives({QStringLiteral("/"), first.path()});
     QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    chooser.settle();
     QSignalSpy changes(&chooser.drives(), &DriveListBox::driveChanged);
     chooser.drives().setDrives({QStringLiteral("/"), second.path(), first.path()});
     QCOMPARE(chooser.drives().drive(), first.path());
@@ -564,10 +584,12 @@ void TestFRMDir::openingTheDriveListDropsUnmountedDrives()
     Chooser chooser;
     chooser.drives().setDrives({QStringLiteral("/"), notMounted.path()});
     QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+    chooser.settle();
     QCOMPARE(chooser.pathText().text(), notMounted.path());
     QVERIFY(chooser.showActive());
     chooser.drives().showPopup(); // reads the mount table again
     chooser.drives().hidePopup();
+    chooser.settle();
     QCOMPARE(chooser.drives().findText(notMounted.path()), -1);
     QCOMPARE(chooser.drives().drive(), QStringLiteral("/"));
     QCOMPARE(chooser.pathText().text(), QStringLiteral("/"));
@@ -612,6 +634,7 @@ void TestFRMDir::okSetsTheMainFileListAndHides()
     chooser.showModal([&](QDialog &) {
         chooser.openFolder(folder.path());
         chooser.ok().click();
+        chooser.settle();
     });
     QVERIFY(!chooser.dialog.isVisible());
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
@@ -628,6 +651,7 @@ void TestFRMDir::typedTextIsIgnored()
         chooser.pathText().clear();
         QTest::keyClicks(&chooser.pathText(), folder.sub(QStringLiteral("alpha")));
         chooser.ok().click();
+        chooser.settle();
     });
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
@@ -673,8 +697,10 @@ void TestFRMDir::reopeningAfterOkKeepsEverything()
     chooser.drives().setDrives({QStringLiteral("/"), drive.path()});
     chooser.showModal([&](QDialog &) {
         QTest::keyClick(&chooser.drives(), Qt::Key_Down);
+        chooser.settle();
         chooser.doubleClick(chooser.row(QStringLiteral("alpha")));
         chooser.ok().click();
+        chooser.settle();
     });
     QString drivePicked, pathShown, textShown;
     chooser.showModal([&](QDialog &) {
@@ -682,6 +708,7 @@ void TestFRMDir::reopeningAfterOkKeepsEverything()
         pathShown = chooser.folders().property("path").toString();
         textShown = chooser.pathText().text();
         chooser.ok().click();
+        chooser.settle();
     });
     QCOMPARE(drivePicked, drive.path());
     QCOMPARE(pathShown, drive.sub(QStringLiteral("alpha")));
@@ -699,6 +726,7 @@ void TestFRMDir::okAfterCancelReportsNoFolder()
     chooser.showModal([&](QDialog &) {
         textShown = chooser.pathText().text();
         chooser.ok().click();
+        chooser.settle();
     });
     QCOMPARE(textShown, QString()); // the load handler did not run again
     QCOMPARE(chooser.dialog.chosenPath(), QString());
@@ -714,6 +742,7 @@ void TestFRMDir::realModalShowReturnsOnOk()
     whenModalShown([&](QWidget &modal) {
         wasModal = &modal == &chooser.dialog;
         modal.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", folder.path());
+        chooser.settle();
         modal.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
     });
     QtToolkit().showModal(chooser.dialog);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -168,7 +169,29 @@ void Browser::loadCancelled(Where where)
 
 void Browser::loadIcons()
 {
-    action("MNUView").trigger();
+    choose("MNUView");
+}
+
+void Browser::choose(const char *name, Where where)
+{
+    action(name).trigger();
+    waitForCommand(window, where);
+}
+
+void Browser::start(Where where)
+{
+    window.formLoad();
+    waitForCommand(window, where);
+}
+
+bool waitForCommand(const FrmIcon &window, ScriptedToolkit::Where where)
+{
+    // Waited for by its signal, so that the test goes on the moment the command is over.
+    QSignalSpy ended(&window, &FrmIcon::commandEnded);
+    if (!window.isRunningCommand() || ended.wait(30'000))
+        return true;
+    QTest::qFail("the command did not end", where.file_name(), int(where.line()));
+    return false;
 }
 
 namespace {
@@ -189,8 +212,7 @@ void Browser::expectChooser(const QString &folder, std::function<void()> afterOk
                 QFAIL("the folder chooser has no FLEDir or CMDOK");
             }
             list->setProperty("path", folder);
-            ok->click();
-            if (afterOk)
+            if (clickOk(dialog) && afterOk)
                 afterOk();
         },
         where);
@@ -211,6 +233,26 @@ void Browser::expectChooserCancelled(std::function<void(QDialog &chooser)> befor
             cancel->click();
         },
         where);
+}
+
+bool waitForListing(QWidget &chooser)
+{
+    QPushButton *ok = chooser.findChild<QPushButton *>(QStringLiteral("CMDOK"));
+    if (ok && QTest::qWaitFor([ok] { return ok->isEnabled(); }, 30'000))
+        return true;
+    chooser.hide();
+    return failed(QStringLiteral("the chooser did not list its folder"));
+}
+
+bool clickOk(QWidget &chooser)
+{
+    if (!waitForListing(chooser))
+        return false;
+    chooser.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+    if (QTest::qWaitFor([&chooser] { return chooser.isHidden(); }, 30'000))
+        return true;
+    chooser.hide();
+    return failed(QStringLiteral("the chooser did not list the folder's files"));
 }
 
 void closeUnexpectedModal(QWidget &modal, const char *expectedClass)

@@ -61,6 +61,10 @@ struct Browser
     void loadCancelled(Where where = Where::current());
     // Chooses "&Load Icons..." with the chooser and what follows expected beforehand.
     void loadIcons();
+    // Chooses the menu item and waits until the command it runs has ended.
+    void choose(const char *name, Where where = Where::current());
+    // Runs the start-up sequence to its end.
+    void start(Where where = Where::current());
     // What the next chooser does: open the folder and click "OK", or click "Cancel".
     // `afterOk` runs once the chooser has set the file list; `beforeCancel` looks at the
     // chooser while it is shown.
@@ -74,6 +78,17 @@ struct Browser
     IconFolder programFolder;
     FrmIcon window;
 };
+
+// Waits until the command the window runs has ended, failing the test at `where` when it does
+// not within a generous time.
+bool waitForCommand(const FrmIcon &window,
+                    ScriptedToolkit::Where where = ScriptedToolkit::Where::current());
+
+// The chooser lists folders on a thread of its own. These wait, failing the test when it takes
+// too long: until the folder its directory list was given is listed ("OK" is on then), and
+// until "OK" has listed the folder's files and hidden the chooser.
+bool waitForListing(QWidget &chooser);
+bool clickOk(QWidget &chooser);
 
 // The real modal a test waited for (see whenModalShown) as the kind of dialog it expects. Any
 // other is closed, failing the test, so that its exec() returns instead of holding up the run.

@@ -46,6 +46,7 @@ struct Windows
     {
         icons.addIcons(3);
         browser.load(icons.path());
+        waitForListing(chooser); // its first folder is listed on a thread of its own
         browser.window.show();
         chooser.show();
         about->show();
@@ -177,6 +178,7 @@ void TestAccessibility::chooserControlsAreNamedAndRoled()
     QFETCH(QString, name);
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     auto *widget = chooser.findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(int(accessible(widget)->role()), role);
@@ -209,6 +211,7 @@ void TestAccessibility::pathBoxIsLabelledByDirectory()
 {
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     auto *label = chooser.findChild<QLabel *>(QStringLiteral("LBLDir"));
     auto *pathBox = chooser.findChild<QLineEdit *>(QStringLiteral("TXTDir"));
     QVERIFY(hasRelation(pathBox, QAccessible::Label, label));
@@ -221,6 +224,7 @@ void TestAccessibility::driveListTellsItsDriveAndDropsDown()
 {
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     chooser.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
     auto *drives = chooser.findChild<QComboBox *>(QStringLiteral("DRVDir"));
@@ -242,8 +246,10 @@ void TestAccessibility::folderRowsAreNamedByTheirFolders()
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("alpha")));
     FileList mainFileList;
     FRMDir chooser(mainFileList);
+    QVERIFY(waitForListing(chooser)); // its first folder is listed on a thread of its own
     auto *folders = chooser.findChild<QAbstractItemView *>(QStringLiteral("FLEDir"));
     folders->setProperty("path", folder.path());
+    QVERIFY(waitForListing(chooser));
     QAccessibleTableInterface *rows = accessible(folders)->tableInterface();
     QVERIFY(rows);
     const int count = folders->model()->rowCount();
@@ -264,7 +270,7 @@ void TestAccessibility::cellsAreImagesNamedByTheirFiles()
         QCOMPARE(cell->role(), QAccessible::Graphic);
         QCOMPARE(cell->text(QAccessible::Name), IconFolder::iconName(i));
     }
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     QCOMPARE(accessibleName(&browser.cell(0)), IconFolder::iconName(IconsPerPage));
     // The cells after the last icon are empty and have no name.
     QCOMPARE(accessibleName(&browser.cell(1)), QString());
@@ -284,7 +290,7 @@ void TestAccessibility::statusLinesAreLabelsThatFollowThePage()
     QCOMPARE(folderLine->text(QAccessible::Name), QStringLiteral("Icons found in ") + icons.path());
     QCOMPARE(pageLine->text(QAccessible::Name), pageLineText(1, 2));
     QVERIFY(folderLine->text(QAccessible::Description) != pageLine->text(QAccessible::Description));
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     QCOMPARE(pageLine->text(QAccessible::Name), pageLineText(2, 2));
 }
 

@@ -70,13 +70,14 @@ void TestChooserFolders::iconsOfAFolderOpenedInTheChooser()
     browser.toolkit.expectModal([&](QDialog &dialog) {
         auto *list = dialog.findChild<QAbstractItemView *>(QStringLiteral("FLEDir"));
         list->setProperty("path", parent.path());
+        QVERIFY(waitForListing(dialog));
         const QModelIndexList rows = list->model()->match(
             list->model()->index(0, 0), Qt::DisplayRole, shown, 1, Qt::MatchExactly);
         if (!rows.isEmpty()) {
             list->setCurrentIndex(rows.constFirst());
             QTest::keyClick(list, Qt::Key_Return);
         }
-        dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+        clickOk(dialog);
     });
     browser.loadIcons();
 

@@ -236,7 +236,7 @@ void TestFrmIcon::startUpShowsTheMaximisedWindowBeforeTheChooser()
         shownMaximised = browser.window.isVisible() && browser.window.isMaximized();
         chooserName = chooser.objectName();
     });
-    browser.window.formLoad();
+    browser.start();
     QVERIFY(shownMaximised);
     QCOMPARE(chooserName, QStringLiteral("FRMDir"));
 }
@@ -245,7 +245,7 @@ void TestFrmIcon::cancelAtStartUpLeavesAnEmptyWindow()
 {
     Browser browser;
     browser.expectChooserCancelled();
-    browser.window.formLoad();
+    browser.start();
     QVERIFY(browser.window.isVisible());
     QVERIFY(browser.window.isMaximized());
     QCOMPARE(browser.visibleCells(), 0);
@@ -267,8 +267,8 @@ void TestFrmIcon::chooserIsCreatedOnceAndKept()
     for (int i = 0; i < 2; ++i) {
         browser.expectChooserCancelled([&](QDialog &chooser) { shown.append(&chooser); });
     }
-    browser.window.formLoad();
-    browser.action("MNUView").trigger();
+    browser.start();
+    browser.choose("MNUView");
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], shown[1]);
     QCOMPARE(shown[0]->parentWidget(), &browser.window);
@@ -282,7 +282,7 @@ void TestFrmIcon::aboutShowsTheAboutBox()
         shown = dialog.objectName();
         dialog.close();
     });
-    browser.action("MNUAbout").trigger();
+    browser.choose("MNUAbout");
     QCOMPARE(shown, QStringLiteral("icabout"));
 }
 
@@ -299,13 +299,13 @@ void TestFrmIcon::programEnds()
     Browser browser;
     QPointer<QDialog> chooser;
     browser.expectChooserCancelled([&](QDialog &dialog) { chooser = &dialog; });
-    browser.window.formLoad();
+    browser.start();
     // Nothing may stand between the command and the end: no question, no message.
     QTimer::singleShot(0, &browser.window, [&] {
         if (closeBox)
             browser.window.close();
         else
-            browser.action("MNUExit").trigger();
+            browser.choose("MNUExit");
     });
     // Ends the loop if the program does not; it dies with this row, so it cannot end a loop
     // another test runs later.
@@ -333,6 +333,7 @@ void TestFrmIcon::startUpThroughTheRealChooser()
             modal.hide();
     });
     window.formLoad();
+    QVERIFY(waitForCommand(window));
     QCOMPARE(chooserName, QStringLiteral("FRMDir"));
     QVERIFY(window.isMaximized());
     QCOMPARE(window.state().FolderPath, QString());

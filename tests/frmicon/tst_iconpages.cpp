@@ -102,7 +102,7 @@ void TestIconPages::laterPageKeepsEarlierCellsVisible()
     QVERIFY(folder.addIcons(57));
     Browser browser;
     browser.load(folder.path());
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
 
     QCOMPARE(browser.window.state().CurrentPage, 2);
     QCOMPARE(browser.pageLine().text(), pageLineText(2, 2));
@@ -177,7 +177,7 @@ void TestIconPages::statesAfterLoadIcons()
         break;
     case Before::Loaded:
         browser.load(five.path());
-        browser.action("MNUNxtPg").trigger(); // CurrentPage is 1 again afterwards
+        browser.choose("MNUNxtPg"); // CurrentPage is 1 again afterwards
         break;
     }
 
@@ -373,9 +373,10 @@ void TestIconPages::unreadableFolderSaysWhy()
     // The chooser opens the folder while it can be read; it changes before "OK" lists its files.
     browser.toolkit.expectModal([&](QDialog &dialog) {
         dialog.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", folder);
+        QVERIFY(waitForListing(dialog));
         QVERIFY(removed ? QDir().rmdir(folder)
                         : QFile::setPermissions(folder, QFileDevice::Permissions()));
-        dialog.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+        clickOk(dialog);
     });
     browser.toolkit.expectMessage(reason + QStringLiteral(" - ") + folder, MessageStyle::Stop,
                                   QStringLiteral("Error ") + QString::number(code));
@@ -394,8 +395,10 @@ void TestIconPages::pageZeroStartsAtTheFirstFile()
     QVERIFY(folder.addIcons(60));
     Browser browser;
     browser.load(folder.path());
-    browser.action("MNUNxtPg").trigger();
-    browser.window.DisplayPage(0);
+    browser.choose("MNUNxtPg");
+    bool shown = false;
+    browser.window.DisplayPage(0, [&shown] { shown = true; });
+    QTRY_VERIFY(shown);
     QCOMPARE(browser.pageLine().text(), pageLineText(0, 2));
     QCOMPARE(browser.nameLabel(0).text(), IconFolder::iconName(0));
     QCOMPARE(browser.nameLabel(55).text(), IconFolder::iconName(55));
@@ -409,11 +412,11 @@ void TestIconPages::everyShowReadsTheFilesAgain()
     Browser browser;
     browser.load(folder.path());
     QVERIFY(folder.addFile(IconFolder::iconName(0), IconFolder::soundIcon(Qt::darkGreen)));
-    browser.action("MNUFirst").trigger();
+    browser.choose("MNUFirst");
     QCOMPARE(shownColour(browser.cell(0)), QColor(Qt::darkGreen));
     // A file added after loading is not listed until the folder is chosen again.
     QVERIFY(folder.addIcons(3));
-    browser.action("MNULast").trigger();
+    browser.choose("MNULast");
     QCOMPARE(browser.visibleCells(), 2);
 }
 
@@ -483,9 +486,10 @@ void TestIconPages::noIconsMessageThroughTheRealDialogs()
             box->button(QMessageBox::Ok)->click();
         });
         list->setProperty("path", empty.path());
-        ok->click();
+        clickOk(chooser);
     });
     window.formLoad();
+    QVERIFY(waitForCommand(window));
     QCOMPARE(text, QStringLiteral("No Icon files (*.ico) to display."));
     QCOMPARE(title, QStringLiteral("No sir..."));
     QCOMPARE(icon, int(QMessageBox::Warning));

@@ -91,14 +91,14 @@ void TestPageCommands::commands()
         browser.expectChooser(m_threePages.path());
     else
         browser.expectChooserCancelled();
-    browser.window.formLoad();
+    browser.start();
     for (int page = 1; page < from; ++page)
-        browser.action("MNUNxtPg").trigger();
+        browser.choose("MNUNxtPg");
     QCOMPARE(browser.window.state().CurrentPage, from);
 
     // A marker the page display overwrites: every command shows its page, changed or not.
     browser.pageLine().setText(QStringLiteral("not shown again"));
-    browser.action(qPrintable(command)).trigger();
+    browser.choose(qPrintable(command));
 
     const int pageCount = loaded ? 3 : 0;
     QCOMPARE(browser.window.state().CurrentPage, to);
@@ -138,7 +138,7 @@ void TestPageCommands::sameFailureAgainWhenThePageIsShownAgain()
     browser.toolkit.verifyDone();
 
     browser.toolkit.expectMessage(invalid, MessageStyle::Stop, QStringLiteral("Error 481"));
-    browser.action(qPrintable(command)).trigger();
+    browser.choose(qPrintable(command));
     browser.toolkit.verifyDone();
     QCOMPARE(browser.window.state().CurrentPage, 1);
 }
@@ -177,7 +177,7 @@ void TestPageCommands::promptAnswers()
     QFETCH(int, page);
     Browser browser;
     browser.load(m_threePages.path());
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     browser.pageLine().setText(QStringLiteral("not shown again"));
 
     for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -185,7 +185,7 @@ void TestPageCommands::promptAnswers()
         if (i + 1 < answers.size())
             expectRangeMessage(browser.toolkit, 3);
     }
-    browser.action("MNUPage").trigger();
+    browser.choose("MNUPage");
     browser.toolkit.verifyDone();
 
     for (const auto &[shownPrompt, title] : browser.toolkit.inputs()) {
@@ -202,13 +202,13 @@ void TestPageCommands::promptWithoutPagesRefusesEveryNumber()
 {
     Browser browser;
     browser.expectChooserCancelled();
-    browser.window.formLoad();
+    browser.start();
     for (const char *answer : {"1", "0"}) {
         browser.toolkit.expectInput(QLatin1String(answer));
         expectRangeMessage(browser.toolkit, 0);
     }
     browser.toolkit.expectInput(QString());
-    browser.action("MNUPage").trigger();
+    browser.choose("MNUPage");
     browser.toolkit.verifyDone();
     QCOMPARE(browser.toolkit.inputs().constFirst().first, prompt(0));
     QCOMPARE(browser.window.state().CurrentPage, 1);

@@ -133,8 +133,9 @@ void TestSlowFolders::foldersAreListedWithTheWindowsPainting()
         disk.start(5);
         // The chooser lists the folder's subfolders; OK lists its icon files for the window.
         chooser.findChild<QObject *>(QStringLiteral("FLEDir"))->setProperty("path", slowFolder);
+        QVERIFY(waitForListing(chooser));
         listingsInChooser = gate.listings();
-        chooser.findChild<QPushButton *>(QStringLiteral("CMDOK"))->click();
+        clickOk(chooser);
     });
     browser.loadIcons();
 

@@ -6,7 +6,7 @@
 namespace {
 void showMaximised(Browser &browser)
 {
-    browser.window.formLoad();
+    browser.start();
     // The window takes its maximised size from the event loop, as in the running program.
     QVERIFY(QTest::qWaitForWindowExposed(&browser.window));
     QTRY_COMPARE(browser.window.frameGeometry().size(),

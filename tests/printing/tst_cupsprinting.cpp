@@ -30,7 +30,7 @@ const QString QueueName = QStringLiteral("trovella-test");
 // Each sheet asks the program's own toolkit for the default printer.
 void expectSystemPrinter(ScriptedToolkit &toolkit)
 {
-    toolkit.expectPrinter([] { return QtToolkit().defaultPrinter(); });
+    toolkit.expectPrinter([] { return lookUpDefaultPrinter(); });
 }
 
 // Whether the scheduler has a default destination.
@@ -93,7 +93,7 @@ void PrintClient::printAllOfTwoPages()
     expectSystemPrinter(browser.toolkit);
     expectSystemPrinter(browser.toolkit);
 
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
 
     QCOMPARE(browser.window.state().CurrentPage, 2);
 }
@@ -106,7 +106,7 @@ void PrintClient::printPage()
         return;
     expectSystemPrinter(browser.toolkit);
 
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
 }
 
 void PrintClient::printAllRefused()
@@ -119,7 +119,7 @@ void PrintClient::printAllRefused()
     browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
                                   PrintMessages::Title);
 
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
 
     // The first sheet is refused: Print All stops on page 1 of 3, asking for no second printer.
     QCOMPARE(browser.window.state().CurrentPage, 1);
@@ -134,7 +134,7 @@ void PrintClient::printPageToAVanishedQueue()
         return;
     // The queue goes once the window has its printer, before the sheet reaches it.
     browser.toolkit.expectPrinter([] {
-        std::unique_ptr<QPrinter> printer = QtToolkit().defaultPrinter();
+        std::unique_ptr<QPrinter> printer = lookUpDefaultPrinter();
         QString error;
         if (!CupsScheduler::deleteQueue(qEnvironmentVariable("CUPS_SERVER"), QueueName, error))
             qWarning().noquote() << "cannot delete the queue:" << error;
@@ -143,7 +143,7 @@ void PrintClient::printPageToAVanishedQueue()
     browser.toolkit.expectMessage(PrintMessages::FailedSheet, MessageStyle::Exclamation,
                                   PrintMessages::Title);
 
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
 }
 
 namespace {
@@ -174,7 +174,7 @@ void PrintClient::printPageToAStoppedScheduler()
     if (beforeTheLookup)
         stopScheduler();
     browser.toolkit.expectPrinter([beforeTheLookup] {
-        std::unique_ptr<QPrinter> printer = QtToolkit().defaultPrinter();
+        std::unique_ptr<QPrinter> printer = lookUpDefaultPrinter();
         if (!beforeTheLookup)
             stopScheduler();
         return printer;
@@ -193,7 +193,7 @@ void PrintClient::printPageToAStoppedScheduler()
     waiting.start();
     sinceTick.start();
 
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
 
     QVERIFY2(told > 0 && told <= 15000, qPrintable(QString::number(told)));
     QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
@@ -205,13 +205,13 @@ void PrintClient::noPrinter()
     IconFolder icons;
     if (!startOnIcons(browser, icons, 113))
         return;
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     const QString pageTwo = browser.pageLine().text();
 
     expectSystemPrinter(browser.toolkit);
     browser.toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                                   PrintMessages::Title);
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
     QCOMPARE(browser.window.state().CurrentPage, 2);
     QCOMPARE(browser.pageLine().text(), pageTwo);
 
@@ -219,7 +219,7 @@ void PrintClient::noPrinter()
     expectSystemPrinter(browser.toolkit);
     browser.toolkit.expectMessage(PrintMessages::NoPrinter, MessageStyle::Exclamation,
                                   PrintMessages::Title);
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
     QCOMPARE(browser.window.state().CurrentPage, 1);
     QCOMPARE(browser.window.state().PageCount, 3);
     QCOMPARE(browser.pageLine().text(), pageLineText(1, 3));

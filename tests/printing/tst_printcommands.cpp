@@ -21,6 +21,15 @@ using PdfSheets::pdfPrinter;
 
 namespace {
 
+// Pages of a stand-in window, shown at once: it has no files to read.
+PrintCommands::ShowPage shownAtOnce(std::function<void(int page)> show)
+{
+    return [show = std::move(show)](int page, const std::function<void()> &shown) {
+        show(page);
+        shown();
+    };
+}
+
 // Design positions in the client area, in twips.
 QPoint cellTopLeft(int cell)
 {
@@ -156,7 +165,9 @@ void TestPrintCommands::printAllSetsItsOwnPagesAndPrintsThemInOrder()
     // Page count and current page as no load left them: Print All sets both itself.
     BrowserState state{QStringLiteral("/icons"), iconCount, 7, 5};
 
-    PrintCommands(toolkit, standIn.area, state, displayPage).printAll();
+    PrintCommands commands(toolkit, standIn.area, state, shownAtOnce(displayPage), [] {});
+    commands.printAll();
+    QTRY_VERIFY(!commands.isRunning());
 
     QList<int> inOrder;
     for (int page = 1; page <= pages; ++page)
@@ -186,7 +197,10 @@ void TestPrintCommands::printAllStopsAtTheFirstFailedSheet()
                           PrintMessages::Title);
     BrowserState state{QStringLiteral("/icons"), 150, 3, 3};
 
-    PrintCommands(toolkit, standIn.area, state, [&](int page) { shown.append(page); }).printAll();
+    PrintCommands commands(toolkit, standIn.area, state,
+                           shownAtOnce([&](int page) { shown.append(page); }), [] {});
+    commands.printAll();
+    QTRY_VERIFY(!commands.isRunning());
 
     QCOMPARE(shown, QList<int>({1, 2}));
     QCOMPARE(state.CurrentPage, 2);
@@ -219,12 +233,14 @@ void TestPrintCommands::sheetNotPrintedIsTold()
         [&]() -> std::unique_ptr<QPrinter> { return printer ? pdfPrinter(sheet) : nullptr; });
     toolkit.expectMessage(message, MessageStyle::Exclamation, PrintMessages::Title);
     BrowserState state{QStringLiteral("/icons"), 150, 3, 2};
-    PrintCommands commands(toolkit, standIn.area, state, [&](int page) { shown.append(page); });
+    PrintCommands commands(toolkit, standIn.area, state,
+                           shownAtOnce([&](int page) { shown.append(page); }), [] {});
 
     if (all)
         commands.printAll();
     else
         commands.printPage();
+    QTRY_VERIFY(!commands.isRunning());
 
     QCOMPARE(shown, all ? QList<int>{1} : QList<int>{});
     QCOMPARE(state.CurrentPage, all ? 1 : 2);
@@ -251,11 +267,11 @@ void TestPrintCommands::printAllPrintsEveryPageInOrder()
     if (!startOnIcons(browser, icons, files))
         return;
     for (int page = 1; page < shownBefore; ++page)
-        browser.action("MNUNxtPg").trigger();
+        browser.choose("MNUNxtPg");
     const QStringList sheets =
         expectSheets(browser.toolkit, QStringLiteral("all-%1").arg(files), pages);
 
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
 
     QCOMPARE(browser.window.state().CurrentPage, pages);
     QCOMPARE(browser.window.state().PageCount, pages);
@@ -289,7 +305,7 @@ void TestPrintCommands::sheetIsTwipForTwip()
     if (!startOnIcons(browser, icons, 56))
         return;
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("scale"), 1).constFirst();
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
 
     // Along the first row of cells, then down the first column.
     const QRect row(0, cellCentre(0).y(), 11520, 1);
@@ -317,10 +333,10 @@ void TestPrintCommands::printPageKeepsThePage()
     if (!startOnIcons(browser, icons, 5 * 56))
         return;
     browser.toolkit.expectInput(QStringLiteral("3"));
-    browser.action("MNUPage").trigger();
+    browser.choose("MNUPage");
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("page"), 1).constFirst();
 
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
 
     QCOMPARE(browser.window.state().CurrentPage, 3);
     QCOMPARE(browser.pageLine().text(), pageLineText(3, 5));
@@ -338,7 +354,7 @@ void TestPrintCommands::printAllWithNothingLoadedPrintsNothing()
         return;
 
     // The toolkit fails the test if a printer is asked for.
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
 
     QCOMPARE(browser.window.state().CurrentPage, 0);
     QCOMPARE(browser.window.state().PageCount, 0);
@@ -355,7 +371,7 @@ void TestPrintCommands::printPageWithNothingLoadedPrintsTheEmptyWindow()
         return;
     const QString sheet = expectSheets(browser.toolkit, QStringLiteral("empty"), 1).constFirst();
 
-    browser.action("MNUPrtPg").trigger();
+    browser.choose("MNUPrtPg");
 
     QCOMPARE(PdfSheets::sheetCount(sheet), 1);
     const QRgb paper = background(sheet);
@@ -384,7 +400,7 @@ void TestPrintCommands::invalidIconIsPrintedWithItsPlaceholder()
     const QString second = m_dir.filePath(QStringLiteral("invalid-2.pdf"));
     browser.toolkit.expectPrinter([second] { return pdfPrinter(second); });
 
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
 
     // The placeholder "noticon.ico" of the program folder is black; the name stands under it.
     QVERIFY(PdfSheets::sameColour(colourOnSheet(second, cellCentre(1)), qRgb(0, 0, 0)));
@@ -422,7 +438,7 @@ void TestPrintCommands::printAllShowsEveryPageAndDropsInput()
     gate.grant(100000);
     if (!startOnIcons(browser, icons, 57))
         return;
-    browser.action("MNUNxtPg").trigger();
+    browser.choose("MNUNxtPg");
     gate.withhold();
     const QStringList sheets = expectSheets(browser.toolkit, QStringLiteral("watched"), 2);
     QMenuBar &bar = *browser.window.menuBar();
@@ -439,8 +455,11 @@ void TestPrintCommands::printAllShowsEveryPageAndDropsInput()
         gate.grant();
     });
     disk.start(2);
+    // The clicks are the user's while the command runs; the test's own wait for its end goes on
+    // handling events a moment longer.
+    connect(&browser.window, &FrmIcon::commandEnded, &disk, &QTimer::stop);
 
-    browser.action("MNUPrtAll").trigger();
+    browser.choose("MNUPrtAll");
     disk.stop();
 
     QCOMPARE(gate.unanswered(), 0);

@@ -1,23 +1,43 @@
 #include "printing/printing.h"
 
+#include "printing/handover.h"
+
 #include "frmicon/iconcell.h"
 #include "tests/printing/pdfsheets.h"
 #include "tests/support/scriptedtoolkit.h"
 #include "toolkit/twips.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using PdfSheets::onPaper;
 using PdfSheets::pdfPrinter;
 using PdfSheets::TwipsPerInch;
 
 namespace {
+
+// One sheet printed as the print commands print it, its answer waited for.
+SheetResult printedSheet(Toolkit &toolkit, QWidget &area)
+{
+    SheetPrinter printer(toolkit);
+    std::optional<SheetResult> result;
+    printer.print(area, [&result](SheetResult sheet) { result = sheet; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 20'000))
+        qFatal("the sheet was never reported");
+    return *result;
+}
 
 void fill(QWidget &widget, QColor colour)
 {
@@ -106,6 +126,10 @@ private slots:
     void windowsCoveringTheClientAreaNeverShow();
     void noPrinterIsReportedAndNothingPrinted();
     void failedSheetIsReported();
+    void failedLookupIsASheetNotPrinted();
+    void sheetIsReportedAsThePrintSystemTookIt_data();
+    void sheetIsReportedAsThePrintSystemTookIt();
+    void sheetsAroundTheDeadlineAreNeverMisreported();
 
 private:
     QTemporaryDir m_dir;
@@ -127,7 +151,7 @@ void TestPrinting::sheetCarriesTheClientAreaTwipForTwip()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("scale-%1.pdf").arg(resolution));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf, resolution); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
     QCOMPARE(PdfSheets::sheetCount(pdf), 1);
 
     // The first two rows of blocks, from the paper's left edge.
@@ -168,7 +192,7 @@ void TestPrinting::sheetShowsTheWholeClientAreaEvenWhereEmpty()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("whole.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     // 20 twips around each corner of the client area: the background inside, bare paper outside.
     const QList<QPoint> corners{{0, 0},
@@ -206,7 +230,7 @@ void TestPrinting::picturesKeepEveryPixel()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("picture-%1.pdf").arg(picture.width()));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     // Each picture pixel keeps its own colour, at three points along its diagonal: a quarter,
     // half and three quarters in.
@@ -231,7 +255,7 @@ void TestPrinting::textStaysText()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("text.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     QVERIFY2(PdfSheets::text(pdf).contains(StandIn::Text), qPrintable(PdfSheets::text(pdf)));
 }
@@ -249,7 +273,7 @@ void TestPrinting::windowsCoveringTheClientAreaNeverShow()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("covered.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::Printed);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::Printed);
 
     QCOMPARE(PdfSheets::colourAt(pdf, 1, onPaper(StandIn::RedCell.center())), StandIn::Red);
     QVERIFY(PdfSheets::sameColour(PdfSheets::colourAt(pdf, 1, onPaper({300, 300})),
@@ -263,7 +287,7 @@ void TestPrinting::noPrinterIsReportedAndNothingPrinted()
     StandIn standIn;
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([] { return nullptr; });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::NoPrinter);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NoPrinter);
 }
 
 void TestPrinting::failedSheetIsReported()
@@ -272,8 +296,121 @@ void TestPrinting::failedSheetIsReported()
     ScriptedToolkit toolkit;
     const QString pdf = sheetFile(QStringLiteral("no-such-folder/sheet.pdf"));
     toolkit.expectPrinter([&] { return pdfPrinter(pdf); });
-    QCOMPARE(PrintWindowImage(toolkit, standIn.area), SheetResult::NotPrinted);
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NotPrinted);
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestPrinting::failedLookupIsASheetNotPrinted()
+{
+    StandIn standIn;
+    ScriptedToolkit toolkit;
+    toolkit.expectPrinter([]() -> std::unique_ptr<QPrinter> { throw std::bad_alloc(); });
+    QCOMPARE(printedSheet(toolkit, standIn.area), SheetResult::NotPrinted);
+}
+
+namespace {
+// A print system that takes a sheet at a moment the test chooses, counted from the command, and
+// answers a while later; it knows what it took.
+struct ScriptedPrintSystem
+{
+    std::chrono::milliseconds handOverAt{0};
+    std::chrono::milliseconds answerAfter{0};
+    std::chrono::steady_clock::time_point commanded = std::chrono::steady_clock::now();
+    std::atomic<bool> taken = false;
+
+    SheetSubmission submission()
+    {
+        return [this](const QPrinter &, const QString &, const QByteArray &,
+                      HandoverDecision &decision) {
+            std::this_thread::sleep_until(commanded + handOverAt);
+            if (!decision.claimHandover())
+                return false;
+            taken = true;
+            std::this_thread::sleep_for(answerAfter);
+            return true;
+        };
+    }
+};
+
+// A short patience stands for the 14 seconds: the deadline's logic is the same.
+constexpr std::chrono::milliseconds Patience{150};
+
+// Prints one sheet through the print system; what the window was told.
+SheetResult printedThrough(ScriptedPrintSystem &system, QWidget &area, const QString &pdf)
+{
+    ScriptedToolkit toolkit;
+    toolkit.expectPrinter([pdf] { return pdfPrinter(pdf); });
+    SheetPrinter printer(toolkit, Patience, system.submission());
+    std::optional<SheetResult> result;
+    // An event loop as the program's, which serves the window's timer when it is due.
+    QEventLoop untilReported;
+    system.commanded = std::chrono::steady_clock::now();
+    printer.print(area, [&](SheetResult sheet) {
+        result = sheet;
+        untilReported.quit();
+    });
+    QTimer::singleShot(20'000, &untilReported, &QEventLoop::quit);
+    untilReported.exec();
+    if (!result)
+        qFatal("the sheet was never reported");
+    // An answer that comes after the sheet was given up finds nothing to tell.
+    QTest::qWait(int(system.answerAfter.count()) + 20);
+    return *result;
+}
+} // namespace
+
+void TestPrinting::sheetIsReportedAsThePrintSystemTookIt_data()
+{
+    QTest::addColumn<int>("handOverAt"); // milliseconds from the command
+    QTest::addColumn<int>("answerAfter");
+    // Whether the sheet must be taken; close to the deadline either side may come first, as the
+    // window's timer fires when its thread comes round to it.
+    QTest::addColumn<QString>("taken");
+    const int deadline = int(Patience.count());
+    const QString yes = QStringLiteral("yes"), no = QStringLiteral("no"),
+                  either = QStringLiteral("either");
+    QTest::newRow("well before") << deadline / 3 << 0 << yes;
+    QTest::newRow("just before") << deadline - 5 << 0 << either;
+    QTest::newRow("just before, answered late") << deadline - 5 << deadline << either;
+    QTest::newRow("at the deadline") << deadline << 0 << either;
+    QTest::newRow("just after") << deadline + 5 << 0 << either;
+    QTest::newRow("long after") << 3 * deadline << 0 << no;
+}
+
+// One side decides: a sheet the print system took is never told as not printed, and one told as
+// not printed was never taken, however late the print system answers.
+void TestPrinting::sheetIsReportedAsThePrintSystemTookIt()
+{
+    QFETCH(int, handOverAt);
+    QFETCH(int, answerAfter);
+    QFETCH(QString, taken);
+    StandIn standIn;
+    ScriptedPrintSystem system;
+    system.handOverAt = std::chrono::milliseconds(handOverAt);
+    system.answerAfter = std::chrono::milliseconds(answerAfter);
+    const SheetResult result =
+        printedThrough(system, standIn.area, sheetFile(QStringLiteral("scripted.pdf")));
+    QCOMPARE(result == SheetResult::Printed, system.taken.load());
+    if (taken != QLatin1String("either"))
+        QCOMPARE(system.taken.load(), taken == QLatin1String("yes"));
+}
+
+void TestPrinting::sheetsAroundTheDeadlineAreNeverMisreported()
+{
+    StandIn standIn;
+    QRandomGenerator random(14);
+    int taken = 0;
+    constexpr int Trials = 50;
+    for (int trial = 0; trial < Trials; ++trial) {
+        ScriptedPrintSystem system;
+        system.handOverAt = Patience + std::chrono::milliseconds(random.bounded(-20, 21));
+        system.answerAfter = std::chrono::milliseconds(random.bounded(0, 30));
+        const SheetResult result =
+            printedThrough(system, standIn.area, sheetFile(QStringLiteral("trial.pdf")));
+        QCOMPARE(result == SheetResult::Printed, system.taken.load());
+        taken += system.taken;
+    }
+    qInfo("%d of %d sheets taken within the deadline", taken, Trials);
 }
 
 QTEST_MAIN(TestPrinting)

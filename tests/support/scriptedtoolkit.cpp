@@ -154,9 +154,11 @@ void ScriptedToolkit::beep()
     take<ExpectedBeep>(QLatin1String(ExpectedBeep::Call));
 }
 
-std::unique_ptr<QPrinter> ScriptedToolkit::defaultPrinter()
+PrinterLookup ScriptedToolkit::printerLookup()
 {
     const std::optional<ExpectedPrinter> expected =
         take<ExpectedPrinter>(QLatin1String(ExpectedPrinter::Call));
-    return expected ? expected->makePrinter() : nullptr;
+    if (!expected)
+        return [] { return std::unique_ptr<QPrinter>(); };
+    return expected->makePrinter;
 }

@@ -40,7 +40,8 @@ public:
     // Expects a modal show; the script plays the user's part and must hide or close the dialog.
     void expectModal(std::function<void(QDialog &)> script, Where where = Where::current());
     void expectBeep(Where where = Where::current());
-    // Expects a request for the default printer; a null factory result means "no printer".
+    // Expects a request for the default printer; a null factory result means "no printer". The
+    // factory runs where the printer lookup does, off the windows' thread.
     void expectPrinter(std::function<std::unique_ptr<QPrinter>()> makePrinter,
                        Where where = Where::current());
 
@@ -60,7 +61,7 @@ public:
     void showModal(QDialog &dialog) override;
     void beep() override;
     QString programFolder() const override { return m_programFolder; }
-    std::unique_ptr<QPrinter> defaultPrinter() override;
+    PrinterLookup printerLookup() override;
 
 private:
     struct ExpectedMessage
@@ -89,7 +90,7 @@ private:
     };
     struct ExpectedPrinter
     {
-        static constexpr const char *Call = "defaultPrinter";
+        static constexpr const char *Call = "printerLookup";
         std::function<std::unique_ptr<QPrinter>()> makePrinter;
         Where where;
     };
