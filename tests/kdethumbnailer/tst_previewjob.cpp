@@ -74,13 +74,17 @@ private slots:
 private:
     QDir m_fixtures;
     QTemporaryDir m_cache;
+    QTemporaryDir m_runtime;
 };
 
 void TestPreviewJob::initTestCase()
 {
-    // A thumbnail cache of the test's own: each run asks the plug-in afresh.
+    // A thumbnail cache of the test's own, so that each run asks the plug-in afresh, and a
+    // runtime folder short enough for the paths of KF6's worker sockets.
     QVERIFY(m_cache.isValid());
+    QVERIFY(m_runtime.isValid());
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     m_fixtures.setPath(QString::fromLocal8Bit(qgetenv("TROVELLA_PREVIEW_FIXTURES")));
     QVERIFY2(m_fixtures.exists(QStringLiteral("cases.tsv")),
              "TROVELLA_PREVIEW_FIXTURES names no folder of fixtures");
