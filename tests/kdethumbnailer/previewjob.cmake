@@ -8,3 +8,5 @@ add_executable(tst_previewjob
 target_link_libraries(tst_previewjob PRIVATE thumbnailrender KF${QT_MAJOR_VERSION}::KIOWidgets
                       Qt${QT_MAJOR_VERSION}::Test Qt${QT_MAJOR_VERSION}::Widgets)
 trovella_target(tst_previewjob)
+target_compile_definitions(tst_previewjob PRIVATE
+  THUMBNAILER_ENTRY="${TROVELLA_SOURCE_DIR}/thumbnailer/org.trovella.trovella.thumbnailer.in")

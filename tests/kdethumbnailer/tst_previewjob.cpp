@@ -8,9 +8,11 @@
 
 #include <KFileItem>
 #include <KIO/PreviewJob>
+#include <KPluginMetaData>
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,7 @@ class TestPreviewJob : public QObject
 private slots:
     void initTestCase();
     void ourPluginIsFound();
+    void claimsTheThumbnailersTypes();
     void thumbnail_data();
     void thumbnail();
 
@@ -93,6 +97,33 @@ void TestPreviewJob::initTestCase()
 void TestPreviewJob::ourPluginIsFound()
 {
     QVERIFY(KIO::PreviewJob::availablePlugins().contains(QLatin1String(PluginId)));
+}
+
+// KIO never picks a plug-in for an alias: the plug-in claims every type of trovella-thumbnailer's
+// by the name this system gives it, and nothing the thumbnailer does not claim.
+void TestPreviewJob::claimsTheThumbnailersTypes()
+{
+    const KPluginMetaData plugin = KPluginMetaData::findPluginById(
+        QStringLiteral("kf%1/thumbcreator").arg(QT_VERSION_MAJOR), QLatin1String(PluginId));
+    QVERIFY(plugin.isValid());
+    const QStringList claimed = plugin.mimeTypes();
+
+    QFile entry(QStringLiteral(THUMBNAILER_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QStringList entryTypes;
+    while (!entry.atEnd()) {
+        const QByteArray line = entry.readLine().trimmed();
+        if (line.startsWith("MimeType="))
+            entryTypes = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    QVERIFY(!entryTypes.isEmpty());
+    const QMimeDatabase types;
+    for (const QString &name : std::as_const(entryTypes)) {
+        if (types.mimeTypeForName(name).name() == name)
+            QVERIFY2(claimed.contains(name), qPrintable(name));
+    }
+    for (const QString &name : claimed)
+        QVERIFY2(entryTypes.contains(name), qPrintable(name));
 }
 
 void TestPreviewJob::thumbnail_data()
