@@ -20,6 +20,8 @@ public:
 
     void watch(const QString &path);
     void unwatch(const QString &path);
+    // The watched file was not there when last looked at.
+    bool isMissing(const QString &path) const { return m_missing.contains(path); }
 
 signals:
     // The file has other content, or is there again.

@@ -1,6 +1,7 @@
 #include "resources/resources.h"
 #include "toolkit/displayplatform.h"
 #include "toolkit/qttoolkit.h"
+#include "toolkit/visiblename.h"
 #include "viewer/viewerwindow.h"
 
 #include <QApplication>
@@ -29,7 +30,10 @@ int main(int argc, char *argv[])
             std::fputs(Usage, stdout);
             return 0;
         } else if (options && argument[0] == '-' && argument[1] != '\0') {
-            std::fprintf(stderr, "trovella-view: unknown option %s\n%s", argument, Usage);
+            // Shown as codes where it holds control characters, as every name we print.
+            std::fprintf(stderr, "trovella-view: unknown option %s\n%s",
+                         visibleName(QString::fromLocal8Bit(argument)).toLocal8Bit().constData(),
+                         Usage);
             return 2;
         } else {
             paths.append(QByteArray(argument));

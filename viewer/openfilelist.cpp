@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -99,7 +100,9 @@ QVariant OpenFileList::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return visibleName(file.name);
     case Qt::ToolTipRole:
-        return visibleName(QFile::decodeName(file.path));
+        // Tool tips take text that looks like markup for rich text.
+        return Qt::convertFromPlainText(visibleName(QFile::decodeName(file.path)),
+                                        Qt::WhiteSpaceNoWrap);
     default:
         return {};
     }

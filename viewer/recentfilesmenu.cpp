@@ -4,6 +4,7 @@
 #include "viewer/recentfiles.h"
 
 #include <QFileInfo>
+#include <QTextDocument>
 
 RecentFilesMenu::RecentFilesMenu(const QString &title, RecentFiles &recent, QWidget *parent)
     : QMenu(title, parent)
@@ -22,10 +23,12 @@ void RecentFilesMenu::update()
         // The first nine are chosen by their number.
         const QString number =
             index < 9 ? QLatin1Char('&') + QString::number(index + 1) : QString::number(index + 1);
-        QAction *action =
-            addAction(number + QLatin1Char(' ') + visibleName(QFileInfo(path).fileName()), this,
-                      [this, path] { emit fileChosen(path); });
-        action->setToolTip(visibleName(path));
+        // An ampersand in a name is a letter, not the mark of a shortcut.
+        const QString name =
+            visibleName(QFileInfo(path).fileName()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *action = addAction(number + QLatin1Char(' ') + name, this,
+                                    [this, path] { emit fileChosen(path); });
+        action->setToolTip(Qt::convertFromPlainText(visibleName(path), Qt::WhiteSpaceNoWrap));
         action->setStatusTip(visibleName(path));
     }
     if (!paths.isEmpty()) {

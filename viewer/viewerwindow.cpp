@@ -173,6 +173,11 @@ void ViewerWindow::showShownFile()
 {
     const int row = m_reader->shownRow();
     const OpenFileList::File &file = m_files->file(row);
+    // A file removed while it was read shows that it is gone, not what it held.
+    if (file.images && m_watcher->isMissing(QFile::decodeName(file.path))) {
+        showFileGone();
+        return;
+    }
     if (file.images) {
         showImages(*file.images);
         m_recent->add(QFile::decodeName(file.path));
@@ -316,10 +321,15 @@ void ViewerWindow::fileRemoved(const QString &path)
     for (const int row : m_files->rowsOf(path)) {
         m_files->dropImages(row);
         if (row == m_reader->shownRow())
-            showMessage(visibleName(m_fileName) +
-                        QStringLiteral("\nThe file is no longer there: it has been deleted, "
-                                       "moved or renamed. It shows again when it is back."));
+            showFileGone();
     }
+}
+
+void ViewerWindow::showFileGone()
+{
+    showMessage(visibleName(m_fileName) +
+                QStringLiteral("\nThe file is no longer there: it has been deleted, moved or "
+                               "renamed. It shows again when it is back."));
 }
 
 void ViewerWindow::closeShownFile()

@@ -65,6 +65,7 @@ private:
     void showEmptyWindow();
     void showImages(IconImages images);
     void showMessage(const QString &text);
+    void showFileGone();
     void showList(IconImages images);
     void fitToImages();
     void updateActions();

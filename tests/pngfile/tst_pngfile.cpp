@@ -47,11 +47,15 @@ struct Writer
     QStringList command(const QString &input, const QString &folder,
                         const QString &output = {}) const
     {
-        QStringList line = arguments;
-        line.replaceInStrings(QStringLiteral("OUT"),
-                              output.isEmpty() ? folder + u'/' + name : output);
-        line.replaceInStrings(QStringLiteral("IN"), input);
-        line.replaceInStrings(QStringLiteral("DIR"), folder);
+        // Whole arguments only: a temporary folder's random name may hold the placeholders'
+        // letters.
+        const QString out = output.isEmpty() ? folder + u'/' + name : output;
+        QStringList line;
+        for (const QString &argument : arguments)
+            line.append(argument == u"OUT"   ? out
+                        : argument == u"IN"  ? input
+                        : argument == u"DIR" ? folder
+                                             : argument);
         return line;
     }
     bool takesOutput() const { return arguments.contains(QStringLiteral("OUT")); }

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <cstdio>
@@ -84,10 +85,12 @@ private slots:
     void pageKeysAndTheListMoveBetweenFiles();
     void closeClosesTheFileShownAndQuitTheWindow();
     void recentFilesAreOfferedAgain();
+    void namesShowAsTheyAre();
     void aChangedFileIsReadAgain_data();
     void aChangedFileIsReadAgain();
     void aFileChangedWhileItIsReadIsReadAgain();
     void aFileThatDisappearsSaysSo();
+    void aFileRemovedWhileItIsReadSaysSo();
     void decodedPixelsStayWithinTheBudget();
 };
 
@@ -255,6 +258,20 @@ void TestViewerFiles::recentFilesAreOfferedAgain()
     QCOMPARE(RecentFiles().paths(), QStringList());
 }
 
+void TestViewerFiles::namesShowAsTheyAre()
+{
+    // Markup and a shortcut's mark in a name are letters of it.
+    const QString name = u"<b>R&D<b>.ico"_s;
+    Viewer viewer(applicationIcon(), name);
+    const QModelIndex listed = viewer.files().model()->index(0, 0);
+    QCOMPARE(listed.data().toString(), name);
+    QTextDocument toolTip;
+    toolTip.setHtml(listed.data(Qt::ToolTipRole).toString());
+    QCOMPARE(toolTip.toPlainText(), QFile::decodeName(viewer.path));
+    auto *recent = viewer.window.findChild<QMenu *>(u"openRecent"_s);
+    QCOMPARE(recent->actions()[0]->text(), u"&1 <b>R&&D<b>.ico"_s);
+}
+
 void TestViewerFiles::aChangedFileIsReadAgain_data()
 {
     QTest::addColumn<QString>("how");
@@ -323,6 +340,34 @@ void TestViewerFiles::aFileChangedWhileItIsReadIsReadAgain()
     QCOMPARE(reads->loadRelaxed(), 2);
     QCOMPARE(window.findChild<QListView *>(u"images"_s)->model()->rowCount(), 4);
     QCOMPARE(shown.count(), 1);
+}
+
+void TestViewerFiles::aFileRemovedWhileItIsReadSaysSo()
+{
+    const IconFolder folder;
+    const QByteArray path = folder.write(u"going.ico"_s, applicationIcon());
+    // The read has its images only once the file is gone.
+    auto released = std::make_shared<QSemaphore>();
+    auto reads = std::make_shared<QAtomicInt>(0);
+    ScriptedToolkit toolkit;
+    ViewerWindow window(toolkit, [released, reads](const QByteArray &path) {
+        IconImages images = IconImages::read(path);
+        if (reads->fetchAndAddRelaxed(1) == 0)
+            released->acquire();
+        return images;
+    });
+    window.show();
+    window.open({path});
+    QTRY_COMPARE(reads->loadRelaxed(), 1);
+    QVERIFY(QFile::remove(QFile::decodeName(path)));
+    QTest::qWait(3 * FileChangeWatcher::SettleMilliseconds);
+    QSignalSpy shown(&window, &ViewerWindow::fileShown);
+    released->release();
+    QTest::qWait(3 * FileChangeWatcher::SettleMilliseconds);
+    const auto *message = window.findChild<QLabel *>(u"message"_s);
+    QVERIFY(message->isVisible());
+    QVERIFY2(message->text().contains(u"no longer there"_s), qPrintable(message->text()));
+    QCOMPARE(shown.count(), 0);
 }
 
 void TestViewerFiles::aFileThatDisappearsSaysSo()
