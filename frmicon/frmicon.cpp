@@ -181,6 +181,7 @@ void FrmIcon::DisplayPage(int page, std::function<void()> shown)
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
                                QStringLiteral(" of ") + QString::number(m_state.PageCount));
     m_grid->clearCells();
+    m_grid->holdPaintingForAFrame();
     // The files are read away from the window, which paints while a slow disk answers, all of
     // them handed over at once so that the reads follow each other without a pause; the cells
     // still fill one by one, each failure's message standing at its cell.
@@ -200,6 +201,7 @@ void FrmIcon::pictureRead(int cell, Picture picture)
     if (!m_page)
         return;
     m_page->pictures.at(cell) = std::move(picture);
+    m_grid->resumePainting();
     fillReadyCells();
 }
 
@@ -211,6 +213,9 @@ void FrmIcon::fillReadyCells()
         return;
     m_filling = true;
     bool pageEnds = false;
+    // The cells filled here are on the screen before the window handles events again, and
+    // before a failure's message.
+    std::optional<IconGrid::ShownTogether> shownTogether;
     while (m_page && !pageEnds) {
         const int k = m_page->nextCell;
         if (k == int(m_page->pictures.size())) {
@@ -221,6 +226,10 @@ void FrmIcon::fillReadyCells()
             break;
         const Picture loaded = *std::exchange(m_page->pictures[k], std::nullopt);
         const qint64 file = m_page->firstFile + k;
+        if (!loaded.isValid())
+            shownTogether.reset();
+        else if (!shownTogether && !m_grid->isCellShown(k))
+            shownTogether.emplace(*m_grid);
         if (!showPicture(k, loaded, m_fledir.name(file))) {
             pageEnds = true;
         } else if (m_page) {
@@ -230,6 +239,7 @@ void FrmIcon::fillReadyCells()
                 m_grid->setName(k + 1, m_fledir.name(file + 1));
         }
     }
+    shownTogether.reset();
     m_filling = false;
     if (m_page && pageEnds)
         endPage();
@@ -238,6 +248,7 @@ void FrmIcon::fillReadyCells()
 void FrmIcon::endPage()
 {
     m_reader.drop();
+    m_grid->resumePainting();
     const std::function<void()> shown = std::move(m_page->shown);
     m_page.reset();
     if (shown)
