@@ -175,13 +175,13 @@ void FrmIcon::DisplayPage(int page, std::function<void()> shown)
 {
     m_reader.drop();
     m_page.reset();
+    m_grid->holdPainting();
     const PageFiles files = filesOfPage(page, m_state.IconCount);
     m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
                                  visibleName(m_state.FolderPath));
     m_grid->pageLine().setText(QStringLiteral("Page number ") + QString::number(page) +
                                QStringLiteral(" of ") + QString::number(m_state.PageCount));
     m_grid->clearCells();
-    m_grid->holdPaintingForAFrame();
     // The files are read away from the window, which paints while a slow disk answers, all of
     // them handed over at once so that the reads follow each other without a pause; the cells
     // still fill one by one, each failure's message standing at its cell.
@@ -201,7 +201,6 @@ void FrmIcon::pictureRead(int cell, Picture picture)
     if (!m_page)
         return;
     m_page->pictures.at(cell) = std::move(picture);
-    m_grid->resumePainting();
     fillReadyCells();
 }
 
@@ -226,10 +225,12 @@ void FrmIcon::fillReadyCells()
             break;
         const Picture loaded = *std::exchange(m_page->pictures[k], std::nullopt);
         const qint64 file = m_page->firstFile + k;
-        if (!loaded.isValid())
+        if (!loaded.isValid()) {
             shownTogether.reset();
-        else if (!shownTogether && !m_grid->isCellShown(k))
+            m_grid->resumePainting();
+        } else if (!shownTogether && !m_grid->isCellShown(k)) {
             shownTogether.emplace(*m_grid);
+        }
         if (!showPicture(k, loaded, m_fledir.name(file))) {
             pageEnds = true;
         } else if (m_page) {

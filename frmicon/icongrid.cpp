@@ -8,6 +8,8 @@
 #include <QLabel>
 
 namespace {
+constexpr int FrameMs = 16; // about a frame at 60 Hz
+
 QRect cellRect(int index)
 {
     const int row = index / IconGrid::Columns;
@@ -69,8 +71,7 @@ IconGrid::IconGrid(QWidget *parent)
     m_folderLine->setAccessibleDescription(QStringLiteral("Folder"));
     m_pageLine->setAccessibleDescription(QStringLiteral("Page"));
 
-    // About a frame at 60 Hz.
-    m_paintingHeld.setInterval(16);
+    m_paintingHeld.setInterval(FrameMs);
     m_paintingHeld.setSingleShot(true);
     connect(&m_paintingHeld, &QTimer::timeout, this, &IconGrid::resumePainting);
 }
@@ -93,7 +94,7 @@ bool IconGrid::isCellShown(int index) const
     return !m_cells.at(index)->isHidden();
 }
 
-void IconGrid::holdPaintingForAFrame()
+void IconGrid::holdPainting()
 {
     setUpdatesEnabled(false);
     m_paintingHeld.start();

@@ -37,8 +37,9 @@ public:
     void clearCells();
 
     // Holds the grid's painting back for a frame at most, until resumePainting(): a page whose
-    // files come quickly is painted once, filled, rather than once empty and once filled.
-    void holdPaintingForAFrame();
+    // files come quickly is painted once, filled, rather than once empty and once filled, and as
+    // one area rather than as a region of a hundred rectangles.
+    void holdPainting();
     void resumePainting();
 
     // While one lives, the cells shown appear on the screen together when it ends. Qt asks the
