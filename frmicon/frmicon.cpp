@@ -175,6 +175,7 @@ void FrmIcon::DisplayPage(int page, std::function<void()> shown)
 {
     m_reader.drop();
     m_page.reset();
+    m_grid->holdPainting();
     const PageFiles files = filesOfPage(page, m_state.IconCount);
     m_grid->folderLine().setText(QStringLiteral("Icons found in ") +
                                  visibleName(m_state.FolderPath));
@@ -211,6 +212,9 @@ void FrmIcon::fillReadyCells()
         return;
     m_filling = true;
     bool pageEnds = false;
+    // The cells filled here are on the screen before the window handles events again, and
+    // before a failure's message.
+    std::optional<IconGrid::ShownTogether> shownTogether;
     while (m_page && !pageEnds) {
         const int k = m_page->nextCell;
         if (k == int(m_page->pictures.size())) {
@@ -221,6 +225,12 @@ void FrmIcon::fillReadyCells()
             break;
         const Picture loaded = *std::exchange(m_page->pictures[k], std::nullopt);
         const qint64 file = m_page->firstFile + k;
+        if (!loaded.isValid()) {
+            shownTogether.reset();
+            m_grid->resumePainting();
+        } else if (!shownTogether && !m_grid->isCellShown(k)) {
+            shownTogether.emplace(*m_grid);
+        }
         if (!showPicture(k, loaded, m_fledir.name(file))) {
             pageEnds = true;
         } else if (m_page) {
@@ -230,6 +240,7 @@ void FrmIcon::fillReadyCells()
                 m_grid->setName(k + 1, m_fledir.name(file + 1));
         }
     }
+    shownTogether.reset();
     m_filling = false;
     if (m_page && pageEnds)
         endPage();
@@ -238,6 +249,7 @@ void FrmIcon::fillReadyCells()
 void FrmIcon::endPage()
 {
     m_reader.drop();
+    m_grid->resumePainting();
     const std::function<void()> shown = std::move(m_page->shown);
     m_page.reset();
     if (shown)

@@ -8,6 +8,8 @@
 #include <QLabel>
 
 namespace {
+constexpr int FrameMs = 16; // about a frame at 60 Hz
+
 QRect cellRect(int index)
 {
     const int row = index / IconGrid::Columns;
@@ -37,23 +39,29 @@ QLabel *plainLabel(QWidget *parent, const QString &objectName, const QRect &geom
 
 IconGrid::IconGrid(QWidget *parent)
     : QWidget(parent)
+    , m_cellLayer(new QWidget(this))
 {
     const QFont nameFont = designFont(QStringLiteral("MS Serif"), 8.25, false);
+    QRect cellArea;
     for (int i = 0; i < IconsPerPage; ++i) {
-        auto *cell = new IconCell(this);
+        auto *cell = new IconCell(m_cellLayer);
         cell->setObjectName(QStringLiteral("Picture1"));
         cell->setProperty("index", i);
         cell->setGeometry(cellRect(i));
         cell->hide();
         m_cells[i] = cell;
 
-        QLabel *name = plainLabel(this, QStringLiteral("Label1"), nameRect(i), Qt::AlignHCenter);
+        QLabel *name =
+            plainLabel(m_cellLayer, QStringLiteral("Label1"), nameRect(i), Qt::AlignHCenter);
         name->setProperty("index", i);
         name->setFont(nameFont);
         name->setText(QStringLiteral("mmmmmmmm.mmm"));
         name->hide();
         m_names[i] = name;
+        cellArea |= cellRect(i) | nameRect(i);
     }
+    // The layer starts where the grid does, so that the cells keep the grid's coordinates.
+    m_cellLayer->setGeometry(QRect(QPoint(0, 0), cellArea.bottomRight()));
     m_folderLine =
         plainLabel(this, QStringLiteral("Label2"), twipsRect(1320, 120, 5655, 375), Qt::AlignLeft);
     m_pageLine =
@@ -62,6 +70,10 @@ IconGrid::IconGrid(QWidget *parent)
     // description tells the two apart.
     m_folderLine->setAccessibleDescription(QStringLiteral("Folder"));
     m_pageLine->setAccessibleDescription(QStringLiteral("Page"));
+
+    m_paintingHeld.setInterval(FrameMs);
+    m_paintingHeld.setSingleShot(true);
+    connect(&m_paintingHeld, &QTimer::timeout, this, &IconGrid::resumePainting);
 }
 
 void IconGrid::setName(int index, const QString &name)
@@ -75,6 +87,36 @@ void IconGrid::showCell(int index)
 {
     m_cells.at(index)->show();
     m_names.at(index)->show();
+}
+
+bool IconGrid::isCellShown(int index) const
+{
+    return !m_cells.at(index)->isHidden();
+}
+
+void IconGrid::holdPainting()
+{
+    setUpdatesEnabled(false);
+    m_paintingHeld.start();
+}
+
+void IconGrid::resumePainting()
+{
+    m_paintingHeld.stop();
+    setUpdatesEnabled(true);
+}
+
+IconGrid::ShownTogether::ShownTogether(IconGrid &grid)
+    : m_layer(*grid.m_cellLayer)
+    , m_layerWasShown(!m_layer.isHidden())
+{
+    m_layer.hide();
+}
+
+IconGrid::ShownTogether::~ShownTogether()
+{
+    if (m_layerWasShown)
+        m_layer.show();
 }
 
 void IconGrid::clearCells()
