@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <initializer_list>
+
 namespace {
 // Neither button is the dialog's default, so Enter in the directory list opens a folder; Enter
 // on a focused button presses it.
@@ -143,6 +145,10 @@ void FRMDir::cancel()
 void FRMDir::showWhetherListing()
 {
     m_ok->setEnabled(!m_folders->isListing());
+    // The files listed after "OK" are those of the folder open at the click: until they are in,
+    // only "Cancel" takes input, so the folder chosen stays the one listed.
+    for (QWidget *choice : std::initializer_list<QWidget *>{m_drives, m_folders, m_pathText})
+        choice->setEnabled(!m_listingFiles);
     if (isListing())
         setCursor(Qt::BusyCursor);
     else

@@ -14,7 +14,8 @@ class QPushButton;
 // It is created by its first show and only hidden afterwards, so its state carries over.
 // "OK" lists the open folder's icon files into the main window's file list, then hides the
 // chooser; "Cancel" empties the path. Folders are listed on a thread of the chooser's own, the
-// windows painting meanwhile; "OK" is off while the directory list's path is still on its way.
+// windows painting meanwhile; "OK" is off while the directory list's path is still on its way,
+// and the drive list, directory list and text box while the files are listed after "OK".
 class FRMDir : public QDialog
 {
     Q_OBJECT

@@ -7,7 +7,9 @@
 #include <cups/cups.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,29 +33,65 @@ using Connection = std::unique_ptr<http_t, ConnectionClose>;
 // How often a silent scheduler is asked about, in seconds and milliseconds.
 constexpr double SilenceSeconds = 0.25;
 constexpr int SilenceMs = 250;
+// How long the answer to a complete document is waited for.
+constexpr std::chrono::seconds AnswerPatience{5};
 
-// libcups asks this whenever the scheduler has been silent for a while: a scheduler that does
-// not answer (a stopped one accepts connections and then says nothing) ends the submission once
-// the sheet is given up, rather than after a minute for each request. A sheet handed over waits
-// for its answer.
-int stillWanted(http_t *, void *decision)
+// What a silent scheduler is waited for: the sheet until it is given up, then, once it is handed
+// over, the scheduler's answer for a while. libcups asks whenever the scheduler has been silent
+// for a while: a stopped one accepts connections and then says nothing, and would otherwise hold
+// the submission a minute for each request, or for ever once the document is sent.
+class Waiting
 {
-    return !static_cast<const HandoverDecision *>(decision)->isGivenUp();
-}
+public:
+    explicit Waiting(HandoverDecision &decision)
+        : m_decision(decision)
+    {
+    }
 
-// A connection of the submission's own, which gives up with the sheet. The default one that
-// libcups keeps per thread waits a minute for every answer.
-Connection connectFor(HandoverDecision &decision)
+    bool isGivenUp() const { return m_decision.isGivenUp(); }
+    // Claims the handover (see HandoverDecision); the answer's time starts then.
+    bool claimHandover()
+    {
+        if (!m_decision.claimHandover())
+            return false;
+        m_answerBy = std::chrono::steady_clock::now() + AnswerPatience;
+        return true;
+    }
+    // Whether the scheduler left the document unanswered until its time was over.
+    bool answerLost() const { return m_answerLost; }
+
+    static int stillWanted(http_t *, void *waiting)
+    {
+        return static_cast<Waiting *>(waiting)->stillWanted();
+    }
+
+private:
+    bool stillWanted()
+    {
+        if (!m_answerBy)
+            return !isGivenUp();
+        m_answerLost = std::chrono::steady_clock::now() >= *m_answerBy;
+        return !m_answerLost;
+    }
+
+    HandoverDecision &m_decision;
+    std::optional<std::chrono::steady_clock::time_point> m_answerBy;
+    bool m_answerLost = false;
+};
+
+// A connection of the submission's own, which stops waiting as `waiting` says. The default one
+// that libcups keeps per thread waits a minute for every answer.
+Connection connectFor(Waiting &waiting)
 {
     Connection connection;
-    while (!connection && !decision.isGivenUp()) {
+    while (!connection && !waiting.isGivenUp()) {
         connection.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
                                       1, SilenceMs, nullptr));
         if (!connection && errno != ETIMEDOUT)
             break;
     }
     if (connection)
-        httpSetTimeout(connection.get(), SilenceSeconds, stillWanted, &decision);
+        httpSetTimeout(connection.get(), SilenceSeconds, &Waiting::stillWanted, &waiting);
     return connection;
 }
 
@@ -102,17 +140,18 @@ enum class Document
 
 // Sends the document of job `job` and reads the scheduler's answer to it. The document is
 // complete, and the job printable, only once it is finished: that is the handover, claimed first.
+// A document left unanswered is complete in its job, and counts as accepted.
 Document sendDocument(http_t *connection, const char *queue, int job, const QByteArray &title,
-                      const QByteArray &pdf, HandoverDecision &decision)
+                      const QByteArray &pdf, Waiting &waiting)
 {
     const bool written = cupsStartDocument(connection, queue, job, title.constData(),
                                            CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
                          cupsWriteRequestData(connection, pdf.constData(), size_t(pdf.size())) ==
                              HTTP_STATUS_CONTINUE;
-    if (!written || !decision.claimHandover())
+    if (!written || !waiting.claimHandover())
         return Document::NotHandedOver;
-    return succeeded(cupsFinishDocument(connection, queue)) ? Document::Accepted
-                                                            : Document::Refused;
+    const bool accepted = succeeded(cupsFinishDocument(connection, queue));
+    return accepted || waiting.answerLost() ? Document::Accepted : Document::Refused;
 }
 
 } // namespace
@@ -120,7 +159,8 @@ Document sendDocument(http_t *connection, const char *queue, int job, const QByt
 bool submitToCups(const QString &destination, const QString &title, const QByteArray &pdf,
                   const QPageLayout &layout, HandoverDecision &decision)
 {
-    const Connection connection = connectFor(decision);
+    Waiting waiting(decision);
+    const Connection connection = connectFor(waiting);
     if (!connection)
         return false;
     http_t *const http = connection.get();
@@ -138,7 +178,7 @@ bool submitToCups(const QString &destination, const QString &title, const QByteA
         cupsCreateJob(http, dest->name, jobTitle.constData(), options.count(), options.options());
     if (job == 0)
         return false;
-    const Document document = sendDocument(http, dest->name, job, jobTitle, pdf, decision);
+    const Document document = sendDocument(http, dest->name, job, jobTitle, pdf, waiting);
     // A job left without its document would hold up the queue until the scheduler gave up on
     // it. A sheet given up gets no answer waited for, so a silent scheduler holds nothing here.
     if (document == Document::NotHandedOver)

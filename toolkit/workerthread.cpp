@@ -1,10 +1,10 @@
 #include "toolkit/workerthread.h"
 
-#include <chrono>
+#include <QTimerEvent>
 
 namespace {
 // How long a result may wait for the ones after it; well within a frame.
-constexpr std::chrono::milliseconds ResultsGathered{4};
+constexpr int ResultsGatheredMs = 4;
 } // namespace
 
 WorkerThread::WorkerThread(Ending ending, QObject *parent)
@@ -12,9 +12,6 @@ WorkerThread::WorkerThread(Ending ending, QObject *parent)
     , m_ending(ending)
 {
     m_queues->receiver = this;
-    m_lookForResults.setTimerType(Qt::PreciseTimer);
-    m_lookForResults.setInterval(ResultsGathered);
-    connect(&m_lookForResults, &QTimer::timeout, this, &WorkerThread::deliverResults);
     m_thread = std::thread(&WorkerThread::serve, m_queues);
 }
 
@@ -39,7 +36,7 @@ WorkerThread::~WorkerThread()
 
 void WorkerThread::post(std::function<void()> work)
 {
-    m_lookForResults.start();
+    m_lookForResults.start(ResultsGatheredMs, Qt::PreciseTimer, this);
     {
         const std::lock_guard lock(m_queues->mutex);
         m_queues->work.push_back(std::move(work));
@@ -66,18 +63,30 @@ void WorkerThread::serve(const std::shared_ptr<Queues> &queues)
     }
 }
 
-void WorkerThread::Queues::deliver(std::function<void()> delivery)
+void WorkerThread::Queues::deliver(Deliveries delivery) noexcept
 {
     // Under the lock the receiver cannot be on its way out: a call queued to it now is either
     // delivered or dropped with it.
     const std::lock_guard lock(mutex);
     if (!receiver)
         return;
-    results.push_back(std::move(delivery));
+    results.splice(results.end(), delivery);
     if (work.empty() && !callQueued) {
-        callQueued = true;
-        QMetaObject::invokeMethod(receiver, &WorkerThread::deliverResults, Qt::QueuedConnection);
+        // A call there is no memory for leaves the result to the object's next look for it.
+        try {
+            QMetaObject::invokeMethod(receiver, "deliverResults", Qt::QueuedConnection);
+            callQueued = true;
+        } catch (...) {
+        }
     }
+}
+
+void WorkerThread::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_lookForResults.timerId())
+        deliverResults();
+    else
+        QObject::timerEvent(event);
 }
 
 void WorkerThread::deliverResults()

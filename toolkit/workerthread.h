@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
-#include <QTimer>
 
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -46,22 +48,32 @@ public:
 
     // Runs `work` on the thread, then `deliver` with its result on this object's thread, each
     // result in the order the work was handed over. Work that throws, running out of memory
-    // say, delivers what `failed` makes of the exception instead.
+    // say, delivers what `failed` makes of the exception instead; `failed` that throws in turn
+    // delivers what it makes of running out of memory, made here beforehand.
     template <typename Work, typename Failed, typename Deliver>
     void run(Work work, Failed failed, Deliver deliver)
     {
         using Result = std::invoke_result_t<Work>;
-        post([work = std::move(work), failed = std::move(failed), deliver = std::move(deliver),
-              queues = m_queues]() mutable {
-            std::optional<Result> result;
-            try {
-                result.emplace(work());
-            } catch (...) {
-                result.emplace(failed(std::current_exception()));
-            }
-            queues->deliver([deliver = std::move(deliver), result = std::move(*result)]() mutable {
-                deliver(std::move(result));
+        // All the thread needs to hand a result back is made here, so that a thread out of memory
+        // still hands one back: nothing it throws can end the program.
+        auto result = std::make_shared<std::optional<Result>>();
+        Deliveries delivery;
+        delivery.emplace_back(
+            [deliver = std::move(deliver), result,
+             outOfMemory = failed(std::make_exception_ptr(std::bad_alloc()))]() mutable {
+                deliver(*result ? std::move(**result) : std::move(outOfMemory));
             });
+        post([work = std::move(work), failed = std::move(failed), result,
+              delivery = std::move(delivery), queues = m_queues]() mutable {
+            try {
+                result->emplace(work());
+            } catch (...) {
+                try {
+                    result->emplace(failed(std::current_exception()));
+                } catch (...) {
+                }
+            }
+            queues->deliver(std::move(delivery));
         });
     }
 
@@ -89,20 +101,29 @@ public:
         return pending;
     }
 
+private slots:
+    // Hands the results that have come to their deliveries, in order. Called by name, through
+    // Qt's meta-object calls rather than an object of Qt's own: a ThreadSanitizer build sees
+    // every delivery's whole way from the thread.
+    void deliverResults();
+
 private:
+    using Deliveries = std::list<std::function<void()>>;
+
     // The work handed over and the results on their way back, under one lock of our own, so that
     // every hand-over is one a ThreadSanitizer build sees. The thread holds them past the
     // object's end.
     struct Queues
     {
         // Called on the thread: queues a result, and a call to the object to take it once no
-        // more work waits (the object looks for results every few milliseconds meanwhile).
-        void deliver(std::function<void()> delivery);
+        // more work waits (the object looks for results every few milliseconds meanwhile). It
+        // takes the delivery's own node, so it allocates nothing that could fail.
+        void deliver(Deliveries delivery) noexcept;
 
         std::mutex mutex;
         std::condition_variable workCame;
         std::deque<std::function<void()>> work;
-        std::deque<std::function<void()>> results;
+        Deliveries results;
         WorkerThread *receiver = nullptr; // cleared as the object goes
         bool workInHand = false;
         bool callQueued = false;
@@ -110,11 +131,10 @@ private:
 
     void post(std::function<void()> work);
     static void serve(const std::shared_ptr<Queues> &queues);
-    // Hands the results that have come to their deliveries, in order.
-    void deliverResults();
+    void timerEvent(QTimerEvent *event) override;
 
     std::shared_ptr<Queues> m_queues = std::make_shared<Queues>();
-    QTimer m_lookForResults; // while work is out
+    QBasicTimer m_lookForResults; // while work is out
     std::thread m_thread;
     Ending m_ending;
 };

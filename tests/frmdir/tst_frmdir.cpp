@@ -179,6 +179,7 @@ private slots:
     void unopenableFolderLeavesTheListUsable_data();
     void unopenableFolderLeavesTheListUsable();
     void okSetsTheMainFileListAndHides();
+    void onlyCancelTakesInputWhileOkLists();
     void typedTextIsIgnored();
     void cancelEmptiesThePathAndLeavesTheMainFileList_data();
     void cancelEmptiesThePathAndLeavesTheMainFileList();
@@ -640,6 +641,26 @@ void TestFRMDir::okSetsTheMainFileListAndHides()
     QCOMPARE(chooser.dialog.chosenPath(), folder.path());
     QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
     QCOMPARE(chooser.mainFileList.count(), 1);
+}
+
+void TestFRMDir::onlyCancelTakesInputWhileOkLists()
+{
+    const FolderFixture folder({QStringLiteral("alpha")});
+    Chooser chooser;
+    bool onlyCancel = false;
+    chooser.showModal([&](QDialog &) {
+        chooser.openFolder(folder.path());
+        chooser.ok().click();
+        // The files come from the chooser's thread, after this: another folder opened meanwhile
+        // would be the path chosen, with this one's files.
+        onlyCancel = !chooser.drives().isEnabled() && !chooser.folders().isEnabled() &&
+                     !chooser.pathText().isEnabled() && chooser.cancel().isEnabled();
+        chooser.doubleClick(chooser.row(QStringLiteral("alpha")));
+    });
+    QVERIFY(onlyCancel);
+    QVERIFY(!chooser.dialog.isVisible());
+    QCOMPARE(chooser.dialog.chosenPath(), folder.path());
+    QCOMPARE(listedFolder(chooser.mainFileList), folder.path());
 }
 
 void TestFRMDir::typedTextIsIgnored()

@@ -109,7 +109,7 @@ void TestSlowDisk::windowPaintsWhileAPageLoads()
     QTimer disk;
     connect(&disk, &QTimer::timeout, this, [&] {
         busyWhileLoading = busyWhileLoading || browser.window.cursor().shape() == Qt::BusyCursor;
-        if (painted.cells.size() == 1)
+        if (browser.window.cursor().shape() == Qt::BusyCursor)
             clickOnTheBar(bar, nextPage); // dropped: the page is still loading
         gate.grant();
     });

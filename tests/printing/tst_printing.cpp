@@ -336,11 +336,12 @@ struct ScriptedPrintSystem
 constexpr std::chrono::milliseconds Patience{150};
 
 // Prints one sheet through the print system; what the window was told.
-SheetResult printedThrough(ScriptedPrintSystem &system, QWidget &area, const QString &pdf)
+SheetResult printedThrough(ScriptedPrintSystem &system, QWidget &area, const QString &pdf,
+                           std::chrono::milliseconds patience = Patience)
 {
     ScriptedToolkit toolkit;
     toolkit.expectPrinter([pdf] { return pdfPrinter(pdf); });
-    SheetPrinter printer(toolkit, Patience, system.submission());
+    SheetPrinter printer(toolkit, patience, system.submission());
     std::optional<SheetResult> result;
     // An event loop as the program's, which serves the window's timer when it is due.
     QEventLoop untilReported;
@@ -361,26 +362,31 @@ SheetResult printedThrough(ScriptedPrintSystem &system, QWidget &area, const QSt
 
 void TestPrinting::sheetIsReportedAsThePrintSystemTookIt_data()
 {
+    QTest::addColumn<int>("patience");   // milliseconds
     QTest::addColumn<int>("handOverAt"); // milliseconds from the command
     QTest::addColumn<int>("answerAfter");
     // Whether the sheet must be taken; close to the deadline either side may come first, as the
     // window's timer fires when its thread comes round to it.
     QTest::addColumn<QString>("taken");
     const int deadline = int(Patience.count());
+    // Seconds between the handover and the deadline, where the outcome is fixed: the lookup and
+    // the drawing take what they take on a slow or loaded machine.
+    const int margin = 5'000;
     const QString yes = QStringLiteral("yes"), no = QStringLiteral("no"),
                   either = QStringLiteral("either");
-    QTest::newRow("well before") << deadline / 3 << 0 << yes;
-    QTest::newRow("just before") << deadline - 5 << 0 << either;
-    QTest::newRow("just before, answered late") << deadline - 5 << deadline << either;
-    QTest::newRow("at the deadline") << deadline << 0 << either;
-    QTest::newRow("just after") << deadline + 5 << 0 << either;
-    QTest::newRow("long after") << 3 * deadline << 0 << no;
+    QTest::newRow("well before") << deadline + margin << deadline / 3 << 0 << yes;
+    QTest::newRow("just before") << deadline << deadline - 5 << 0 << either;
+    QTest::newRow("just before, answered late") << deadline << deadline - 5 << deadline << either;
+    QTest::newRow("at the deadline") << deadline << deadline << 0 << either;
+    QTest::newRow("just after") << deadline << deadline + 5 << 0 << either;
+    QTest::newRow("long after") << deadline << deadline + margin << 0 << no;
 }
 
 // One side decides: a sheet the print system took is never told as not printed, and one told as
 // not printed was never taken, however late the print system answers.
 void TestPrinting::sheetIsReportedAsThePrintSystemTookIt()
 {
+    QFETCH(int, patience);
     QFETCH(int, handOverAt);
     QFETCH(int, answerAfter);
     QFETCH(QString, taken);
@@ -389,7 +395,8 @@ void TestPrinting::sheetIsReportedAsThePrintSystemTookIt()
     system.handOverAt = std::chrono::milliseconds(handOverAt);
     system.answerAfter = std::chrono::milliseconds(answerAfter);
     const SheetResult result =
-        printedThrough(system, standIn.area, sheetFile(QStringLiteral("scripted.pdf")));
+        printedThrough(system, standIn.area, sheetFile(QStringLiteral("scripted.pdf")),
+                       std::chrono::milliseconds(patience));
     QCOMPARE(result == SheetResult::Printed, system.taken.load());
     if (taken != QLatin1String("either"))
         QCOMPARE(system.taken.load(), taken == QLatin1String("yes"));

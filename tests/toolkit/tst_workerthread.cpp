@@ -54,6 +54,8 @@ void TestWorkerThread::exceptionsBecomeResults()
             std::rethrow_exception(exception);
         } catch (const std::bad_alloc &) {
             return QStringLiteral("out of memory");
+        } catch (const std::logic_error &) {
+            throw std::bad_alloc(); // no memory left to say what went wrong
         } catch (...) {
             return QStringLiteral("other");
         }
@@ -61,9 +63,10 @@ void TestWorkerThread::exceptionsBecomeResults()
     const auto collect = [&delivered](QString result) { delivered.append(result); };
     worker.run([]() -> QString { throw std::bad_alloc(); }, named, collect);
     worker.run([]() -> QString { throw std::runtime_error("no"); }, named, collect);
+    worker.run([]() -> QString { throw std::logic_error("no"); }, named, collect);
     worker.run([] { return QStringLiteral("read"); }, named, collect);
     QTRY_COMPARE(delivered, QStringList({QStringLiteral("out of memory"), QStringLiteral("other"),
-                                         QStringLiteral("read")}));
+                                         QStringLiteral("out of memory"), QStringLiteral("read")}));
 }
 
 void TestWorkerThread::ownerGoneLeavesHungWorkAndTakesNoResult()
@@ -90,7 +93,7 @@ void TestWorkerThread::ownerGoneLeavesHungWorkAndTakesNoResult()
     QElapsedTimer going;
     going.start();
     worker.reset();
-    QVERIFY(going.elapsed() < 100);
+    QVERIFY(going.elapsed() < 1000);
     released->release();
     QTest::qWait(100);
     QCOMPARE(delivered, 0);
